@@ -262,7 +262,7 @@ void MacroRecordDlg::Subscribe() {
             return true;
         });
     };
-    command("btnRestore", [this] { ToggleRestore(); });
+    command("btnRestore", [this] { Restore(); });
     command("btnMin", [this] { Minimize(); });
     command("btnOK", [this] {
         if (ended_) return;  // a late click after the end changes nothing

@@ -28,7 +28,11 @@ public:
     void EndDialog(int value);
     // What the title-bar buttons of a dialog do.
     void Minimize() { showMinimized(); }
-    void ToggleRestore() { isMaximized() ? showNormal() : showMaximized(); }
+    // The system restore command: a minimised or maximised dialog becomes normal,
+    // a normal one stays as it is.
+    void Restore() {
+        if (isMinimized() || isMaximized()) showNormal();
+    }
     int EndValue() const { return endValue_; }
 
     // Escape and the window's close button end the dialog with IDCANCEL.
