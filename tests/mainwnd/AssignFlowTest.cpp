@@ -355,6 +355,59 @@ TEST_F(AssignFlow, TheEmulatorKeyboardStaysUsableWhileTheRestoreQuestionIsAsked)
     EXPECT_FALSE(dlg->FactoryResetPending()) << "cancelled";
 }
 
+TEST_F(AssignFlow, AnAssignmentTheTableRefusesIsNotShownAndTheUserIsTold) {
+    // Key C holds 19 998 steps and key A types D: one step short of the limit.
+    QByteArray record =
+        "<?xml version=\"1.0\"?>\n<record code=\"70006\" play=\"2\" type=\"0\" repeat=\"1\" "
+        "name=\"C\" group=\"Long\">\n";
+    for (int i = 0; i < 19998; ++i)
+        record += "\t<item code=\"70005\" state=\"" + QByteArray::number(i % 2) + "\" delay=\"1\" name=\"\" />\n";
+    record +=
+        "</record>\n<record code=\"70004\" play=\"1\" type=\"1\" repeat=\"1\" name=\"A\" group=\"D\">\n"
+        "\t<item code=\"70007\" state=\"0\" delay=\"0\" name=\"\" />\n</record>\n";
+    files.push_back({QStringLiteral("record.xml"), record});
+    ASSERT_TRUE(Start());
+    ASSERT_EQ(KeyAssignmentTable::Instance().Snapshot()->size(), 2u);
+    const std::string before = Record();
+
+    // The combination has four steps: too many for A (replacing its one) and for
+    // Escape (a new key). Each keeps what the table holds, and a warning says so.
+    const struct {
+        int key;
+        const char* label;
+        bool checked;
+    } cases[] = {{4, "A : D", true}, {0x29, "", false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.key);
+        boxes.clear();
+        EXPECT_EQ(Assign(c.key,
+                         [&](MacroRecordDlg& d) {
+                             Page(d, 3);
+                             Combo(d, "cmb_function_keys")->SetCurSel(0);
+                             Click(d, "btnOK");
+                         }),
+                  1);
+        EXPECT_EQ(Record(), before);
+        EXPECT_EQ(PictureKey(c.key).label, c.label);
+        EXPECT_EQ(PictureKey(c.key).checked, c.checked ? 1u : 0u);
+        ASSERT_EQ(boxes.size(), 1u);
+        EXPECT_EQ(boxes[0].caption, "Warning");
+        EXPECT_EQ(boxes[0].owner, dlg.get());
+        EXPECT_NE(boxes[0].text.indexOf(QStringLiteral("20000")), -1) << boxes[0].text.toStdString();
+    }
+    // A one-step key still fits, and no warning comes with it.
+    boxes.clear();
+    EXPECT_EQ(Assign(0x29,
+                     [&](MacroRecordDlg& d) {
+                         Page(d, 2);
+                         Combo(d, "cmb_media_keys")->SetCurSel(0);
+                         Click(d, "btnOK");
+                     }),
+              1);
+    EXPECT_EQ(PictureKey(0x29).label, "Escape : Play Pause");
+    EXPECT_TRUE(boxes.empty());
+}
+
 TEST_F(AssignFlow, CancelKeepsSettingsAndDeleteRemovesTheKey) {
     files.push_back({QStringLiteral("record.xml"), kRecordC});
     ASSERT_TRUE(Start());
