@@ -3,6 +3,7 @@
 // keyboard), and after OK, Cancel or Delete the key does - or no longer does -
 // its new job on the virtual keyboard; record.xml and macro.xml say the same.
 #include <QAbstractButton>
+#include <QDialog>
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QPushButton>
@@ -353,6 +354,35 @@ TEST_F(AssignFlow, TheEmulatorKeyboardStaysUsableWhileTheRestoreQuestionIsAsked)
     EXPECT_TRUE(pressed) << "the emulator's key went down while the question was open";
     EXPECT_FALSE(Keys().IsDown(0x07, 0x04));
     EXPECT_FALSE(dlg->FactoryResetPending()) << "cancelled";
+}
+
+TEST_F(AssignFlow, TheEmulatorKeyboardStaysUsableWhileTheDialogAsksForAFile) {
+    ASSERT_TRUE(Start());
+    platform::sim::ui::SimWindow* emulator = ShowEmulator();
+    ASSERT_NE(emulator, nullptr);
+    bool asked = false;
+    bool pressed = false;
+    EXPECT_EQ(Assign(4,
+                     [&](MacroRecordDlg& d) {
+                         Click(d, "groupAdd");
+                         auto* groups = qobject_cast<ui::SListView*>(d.FindChildByName("macro_group"));
+                         QMouseEvent e(QEvent::MouseButtonPress, QPointF(4, 4), QPointF(4, 4), Qt::LeftButton,
+                                       Qt::LeftButton, Qt::NoModifier);
+                         QApplication::sendEvent(groups->GetRow(0), &e);
+                         QTimer::singleShot(0, [&] {
+                             auto* files = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+                             asked = files && files != &d;
+                             EmulatorKey(emulator, 0x04, true);
+                             pressed = Keys().IsDown(0x07, 0x04);
+                             EmulatorKey(emulator, 0x04, false);
+                             if (asked) files->reject();
+                         });
+                         Click(d, "groupExport");
+                         Click(d, "btnCancel");
+                     }),
+              2);
+    EXPECT_TRUE(asked) << "a file dialog came up";
+    EXPECT_TRUE(pressed) << "the emulator's key went down while it was open";
 }
 
 TEST_F(AssignFlow, AnAssignmentTheTableRefusesIsNotShownAndTheUserIsTold) {
