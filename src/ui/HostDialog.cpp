@@ -9,14 +9,19 @@ namespace ui {
 
 namespace {
 
-// What an ownerless dialog keeps waiting: the shown layout window, the active
-// one first.
+// What an ownerless dialog keeps waiting: a layout window of the program, the
+// active one first, then a shown one, then one hidden in the tray (it stays
+// blocked when it is shown again meanwhile).
 QWidget* ProgramWindow() {
-    auto usable = [](QWidget* w) { return qobject_cast<HostWindow*>(w) && w->isVisible() && w->windowHandle(); };
-    if (QWidget* active = QApplication::activeWindow(); active && usable(active)) return active;
-    for (QWidget* w : QApplication::topLevelWidgets())
-        if (usable(w)) return w;
-    return nullptr;
+    auto layoutWindow = [](QWidget* w) { return qobject_cast<HostWindow*>(w) && w->windowHandle(); };
+    if (QWidget* active = QApplication::activeWindow(); active && layoutWindow(active)) return active;
+    QWidget* hidden = nullptr;
+    for (QWidget* w : QApplication::topLevelWidgets()) {
+        if (!layoutWindow(w)) continue;
+        if (w->isVisible()) return w;
+        if (!hidden) hidden = w;
+    }
+    return hidden;
 }
 
 }  // namespace

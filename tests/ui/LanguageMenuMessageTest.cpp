@@ -310,6 +310,17 @@ TEST_F(MessageBoxTest, DialogsAndBoxesBlockTheirOwnersWindowsOnly) {
              });
              d.DoModal(&programWindow);
          }},
+        {"a box without owner while the window is hidden, which is shown meanwhile",
+         [&] {
+             programWindow.hide();
+             QTimer::singleShot(0, [&] {
+                 programWindow.show();
+                 EXPECT_TRUE(QTest::qWaitForWindowExposed(&programWindow));
+                 probe();
+                 endModal();
+             });
+             ui::MessageBox(nullptr, "text", "Warning");
+         }},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
