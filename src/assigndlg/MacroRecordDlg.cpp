@@ -15,6 +15,7 @@
 #include "fnkeys/FilterListener.h"
 #include "fnkeys/KeyActionService.h"
 #include "platform/Clock.h"
+#include "ui/HostDialog.h"
 #include "ui/MessageBox.h"
 #include "ui/PostedMessage.h"
 #include "ui/SComboBox.h"
@@ -56,10 +57,13 @@ MacroRecordDlg::FileChooser& Chooser() {
 
 QString ChooseFile(QWidget* owner, bool save, const QString& suggested) {
     if (Chooser()) return Chooser()(owner, save, suggested);
-    const QString filter = Tr("Macro files (*.xml)");
-    return save
-               ? QFileDialog::getSaveFileName(owner, Tr("Export macro group"), QDir::home().filePath(suggested), filter)
-               : QFileDialog::getOpenFileName(owner, Tr("Import macro groups"), QString(), filter);
+    QFileDialog files(owner, save ? Tr("Export macro group") : Tr("Import macro groups"),
+                      save ? QDir::home().filePath(suggested) : QString(), Tr("Macro files (*.xml)"));
+    files.setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
+    files.setFileMode(save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
+    // Modal to the dialog only, like our own boxes: the demo's emulator keyboard stays usable.
+    ui::MakeOwnerModal(files);
+    return files.exec() == QDialog::Accepted ? files.selectedFiles().value(0) : QString();
 }
 
 // A file name from a group name: characters that file systems refuse become '_'.
@@ -262,7 +266,7 @@ void MacroRecordDlg::Subscribe() {
             return true;
         });
     };
-    command("btnRestore", [this] { ToggleRestore(); });
+    command("btnRestore", [this] { Restore(); });
     command("btnMin", [this] { Minimize(); });
     command("btnOK", [this] {
         if (ended_) return;  // a late click after the end changes nothing

@@ -9,9 +9,15 @@
 #include "data/KeyNameTable.h"
 #include "data/MacroLibrary.h"
 #include "mainwnd/CMainDlg.h"
+#include "ui/MessageBox.h"
+#include "ui/TranslatorManager.h"
 #include "widgets/CoordButtonImage.h"
 
 namespace {
+
+QString Tr(const char* source) {
+    return ui::TranslatorManager::Tr(QStringLiteral("CMainDlg"), QString::fromUtf8(source));
+}
 
 // The assignment the dialog's choices make for a key; false when they make none
 // (no such group, media entry or combination, or a combination without keys).
@@ -108,6 +114,7 @@ bool CMainDlg::OnCoordButtonClick(int32_t id, QString name, int action, uint32_t
 }
 
 void CMainDlg::ApplyAssignment(int32_t id, int32_t code, const QString& name) {
+    bool refused = false;
     if (id != 0) {
         // Marked whatever follows: a choice that builds nothing still shows here.
         if (keyboardImage_) keyboardImage_->SetKeyChecked(id, true);
@@ -115,17 +122,32 @@ void CMainDlg::ApplyAssignment(int32_t id, int32_t code, const QString& name) {
         a.code = code;
         a.name = name.toStdString();
         if (BuildAssignment(MacroLibrary::Instance(), AppConfig::Instance(), a)) {
-            if (keyboardImage_) {
-                keyboardImage_->SetKeyLabel(AssignmentLabel(name, QString::fromStdString(a.group)), id);
-                keyboardImage_->update();
-            }
             // Nothing the old assignment pressed may stay down once it is replaced.
             keyActions_.StopAndRelease();
-            KeyAssignmentTable::Instance().SetAssignment(a);
-            KeyAssignmentTable::Instance().Save();
+            KeyAssignmentTable& table = KeyAssignmentTable::Instance();
+            table.SetAssignment(a);
+            table.Save();
             filterListener_.PushKeyTable();
+            // The picture shows what the table holds: a change beyond its limits
+            // is refused, and the key keeps its old assignment, or has none.
+            const KeyAssignmentTable::SnapshotPtr entries = table.Snapshot();
+            const KeyAssignment* stored = KeyAssignmentTable::Find(*entries, code);
+            refused = !stored || !(*stored == a);
+            if (keyboardImage_) {
+                keyboardImage_->SetKeyChecked(id, stored != nullptr);
+                keyboardImage_->SetKeyLabel(
+                    stored ? AssignmentLabel(name, QString::fromStdString(stored->group)) : QString(), id);
+                keyboardImage_->update();
+            }
         }
     }
     MacroLibrary::Instance().Save();
     filterListener_.PushKeyTable();
+    if (refused) {
+        ui::MessageBox(this,
+                       Tr("The key was not assigned: all assigned keys together may hold at most %1 macro steps. "
+                          "Shorten the macro or remove other assignments.")
+                           .arg(KeyAssignmentTable::kMaxSteps),
+                       Tr("Warning"), ui::MB_OK);
+    }
 }

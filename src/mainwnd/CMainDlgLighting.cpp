@@ -17,12 +17,22 @@ void SetSlider(ui::SSliderBar* s, int value) {
     if (s) s->SetValue(value);
 }
 
+// Shows item a of a list. An index that names no item (the effect table's 20
+// after a reset) leaves the list on what it shows: a blank list would give -1
+// to the next store.
+void ShowListItem(ui::SComboBox* list, int a) {
+    if (list && a >= 0 && a < list->GetCount()) list->SetCurSel(a, false);
+}
+
+// The list's current item, or -1 when it shows none (nothing to store or send then).
+int CurrentItem(const ui::SComboBox* list) { return list ? list->GetCurSel() : -1; }
+
 }  // namespace
 
 void CMainDlg::ShowEffectSettings(bool selectInList) {
     LedEffectTable& table = LedEffectTable::Instance();
     const int a = table.GetSelected();
-    if (selectInList && effectList_) effectList_->SetCurSel(a, false);
+    if (selectInList) ShowListItem(effectList_, a);
     const auto slot = table.CopySlot(a);
     if (!slot) return;
     if (a == 0) {
@@ -36,9 +46,9 @@ void CMainDlg::ShowEffectSettings(bool selectInList) {
 }
 
 void CMainDlg::StoreEffectSettings() {
-    if (!effectList_) return;
+    const int a = CurrentItem(effectList_);
+    if (a < 0) return;
     LedEffectTable& table = LedEffectTable::Instance();
-    const int a = effectList_->GetCurSel();
     table.SetSelected(a);
     auto slot = table.CopySlot(a);
     if (!slot) return;
@@ -58,16 +68,16 @@ void CMainDlg::ShowSideSettings(bool selectInList) {
         ui::SetTrText(sideCaption_, QStringLiteral("CMainDlg"),
                       a > 2 ? QStringLiteral("Brightness") : QStringLiteral("Speed"));
     }
-    if (selectInList && sideList_) sideList_->SetCurSel(a, false);
+    if (selectInList) ShowListItem(sideList_, a);
     const SideLightSlot* slot = table.GetSlot(a);
     if (!slot) return;
     SetSlider(sideSlider_, slot->first / 16);
 }
 
 void CMainDlg::StoreSideSettings() {
-    if (!sideList_) return;
+    const int a = CurrentItem(sideList_);
+    if (a < 0) return;
     SideLightTable& table = SideLightTable::Instance();
-    const int a = sideList_->GetCurSel();
     table.SetSelected(a);
     SideLightSlot* slot = table.GetSlot(a);
     if (!slot || !sideSlider_) return;
@@ -76,27 +86,31 @@ void CMainDlg::StoreSideSettings() {
 }
 
 void CMainDlg::OnEffectListChanged() {
-    if (!effectList_) return;
-    const int a = effectList_->GetCurSel();
+    const int a = CurrentItem(effectList_);
+    if (a < 0) return;
     LedEffectTable::Instance().SetSelected(a);
     ShowEffectSettings(false);
     link_.SendEffect(a);
 }
 
 void CMainDlg::OnSideListChanged() {
-    if (!sideList_) return;
-    const int a = sideList_->GetCurSel();
+    const int a = CurrentItem(sideList_);
+    if (a < 0) return;
     SideLightTable::Instance().SetSelected(a);
     ShowSideSettings(false);
     link_.SendSideLight(a);
 }
 
 void CMainDlg::OnEffectControlChanged() {
+    const int a = CurrentItem(effectList_);
+    if (a < 0) return;
     StoreEffectSettings();
-    if (effectList_) link_.SendEffect(effectList_->GetCurSel());
+    link_.SendEffect(a);
 }
 
 void CMainDlg::OnSideSliderChanged() {
+    const int a = CurrentItem(sideList_);
+    if (a < 0) return;
     StoreSideSettings();
-    if (sideList_) link_.SendSideLight(sideList_->GetCurSel());
+    link_.SendSideLight(a);
 }

@@ -64,7 +64,9 @@ int MessageBox(QWidget* owner, const QString& text, const QString& caption, int 
     }
     // Without the layout the box still has to ask.
     const auto buttons = type == MB_OKCANCEL ? QMessageBox::Ok | QMessageBox::Cancel : QMessageBox::Ok;
-    return QMessageBox::warning(owner, caption, text, buttons) == QMessageBox::Ok ? IDOK : IDCANCEL;
+    QMessageBox box(QMessageBox::Warning, caption, text, buttons, owner);
+    MakeOwnerModal(box);
+    return box.exec() == QMessageBox::Ok ? IDOK : IDCANCEL;
 }
 
 }  // namespace ui

@@ -3,12 +3,17 @@
 // keyboard), and after OK, Cancel or Delete the key does - or no longer does -
 // its new job on the virtual keyboard; record.xml and macro.xml say the same.
 #include <QAbstractButton>
+#include <QDialog>
 #include <QLineEdit>
 #include <QMouseEvent>
+#include <QPushButton>
 #include <QTimer>
 
 #include "MainWindowFixture.h"
+#include "app/SimDemo.h"
 #include "assigndlg/MacroRecordDlg.h"
+#include "platform/sim/ui/SimKeyboardPanel.h"
+#include "platform/sim/ui/SimWindow.h"
 #include "ui/SComboBox.h"
 #include "ui/SListView.h"
 #include "widgets/CoordButtonImage.h"
@@ -35,8 +40,31 @@ protected:
         AppConfig::Instance().LoadFromBuffer(kConfig);
     }
     void TearDown() override {
+        demo.reset();
         MainWindowTest::TearDown();
         AppConfig::Instance().ResetForTest();
+    }
+
+    // The demo's emulator window beside the main window, as the application places it.
+    platform::sim::ui::SimWindow* ShowEmulator() {
+        demo = SimDemo::Create(*plat);
+        if (!demo) return nullptr;
+        demo->PlaceBeside(dlg.get());
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (auto* e = qobject_cast<platform::sim::ui::SimWindow*>(w))
+                return QTest::qWaitForWindowExposed(e) ? e : nullptr;
+        return nullptr;
+    }
+    // Presses (or lets go of) a key of the emulator's on-screen keyboard with the
+    // mouse, through the window system, where modal windows block input.
+    static void EmulatorKey(platform::sim::ui::SimWindow* emulator, uint16_t usage, bool down) {
+        QPushButton* key = emulator->Keyboard()->Button(0x07, usage);
+        ASSERT_NE(key, nullptr);
+        const QPoint at = key->mapTo(emulator, key->rect().center());
+        if (down)
+            QTest::mousePress(emulator->windowHandle(), Qt::LeftButton, {}, at);
+        else
+            QTest::mouseRelease(emulator->windowHandle(), Qt::LeftButton, {}, at);
     }
 
     // Clicks picture key keyId as the mouse does, runs `inside` once the dialog
@@ -85,6 +113,7 @@ protected:
         return std::find(keys.begin(), keys.end(), usage) != keys.end();
     }
     std::string Record() { return mwtest::ReadFile(Path("record.xml")); }
+    std::unique_ptr<SimDemo> demo;
     CoordButton PictureKey(int id) {
         CoordButton key;
         dlg->KeyboardPicture()->GetKeyInfo(id, &key);
@@ -245,6 +274,168 @@ TEST_F(AssignFlow, RecordedMacroPlaysInEachModeAndReplacesInPlace) {
             EXPECT_EQ(seen.find("07"), std::string::npos) << "the stopping key does nothing else: " << seen;
         }
     }
+}
+
+TEST_F(AssignFlow, TheEmulatorKeyboardRecordsAMacroWhileTheDialogKeepsTheMainWindowWaiting) {
+    ASSERT_TRUE(Start());
+    platform::sim::ui::SimWindow* emulator = ShowEmulator();
+    ASSERT_NE(emulator, nullptr);
+    // Presses that reach the keyboard picture.
+    int picturePresses = 0;
+    struct PressCounter : QObject {
+        int* n;
+        explicit PressCounter(int* n) : n(n) {}
+        bool eventFilter(QObject*, QEvent* e) override {
+            *n += e->type() == QEvent::MouseButtonPress;
+            return false;
+        }
+    } counter(&picturePresses);
+    dlg->KeyboardPicture()->installEventFilter(&counter);
+    // Through the window system, where modal windows block input; let go off the
+    // key so that the press opens nothing.
+    const QPoint keyB = dlg->KeyboardPicture()->mapTo(dlg.get(), PictureKey(5).Rect().center());
+    auto pressKeyB = [&] {
+        picturePresses = 0;
+        QTest::mousePress(dlg->windowHandle(), Qt::LeftButton, {}, keyB);
+        QTest::mouseRelease(dlg->windowHandle(), Qt::LeftButton, {}, QPoint(1, 1));
+    };
+    pressKeyB();
+    ASSERT_EQ(picturePresses, 1);
+
+    EXPECT_EQ(
+        Assign(4,
+               [&](MacroRecordDlg& d) {
+                   Click(d, "groupAdd");
+                   auto* groups = qobject_cast<ui::SListView*>(d.FindChildByName("macro_group"));
+                   QMouseEvent e(QEvent::MouseButtonPress, QPointF(4, 4), QPointF(4, 4), Qt::LeftButton, Qt::LeftButton,
+                                 Qt::NoModifier);
+                   QApplication::sendEvent(groups->GetRow(0), &e);
+                   Click(d, "chk_macro_record");
+                   for (uint16_t usage : {0x05, 0x06}) {
+                       EmulatorKey(emulator, usage, true);
+                       EmulatorKey(emulator, usage, false);
+                   }
+                   EXPECT_TRUE(mwtest::WaitFor([] { return MacroLibrary::Instance().Groups()[0].steps.size() == 4; }))
+                       << "the emulator's clicks reached the dialog";
+                   Click(d, "chk_macro_record");
+                   // The main window stays blocked meanwhile.
+                   pressKeyB();
+                   EXPECT_EQ(picturePresses, 0);
+                   Click(d, "btnOK");
+               }),
+        1);
+    const std::string record = Record();
+    size_t at = record.find("<record code=\"70004\" play=\"2\" type=\"0\" repeat=\"1\" name=\"A\" group=\"Group 0\">");
+    ASSERT_NE(at, std::string::npos) << record;
+    for (const char* step : {"code=\"70005\" state=\"1\"", "code=\"70005\" state=\"0\"", "code=\"70006\" state=\"1\"",
+                             "code=\"70006\" state=\"0\""}) {
+        at = record.find(step, at);
+        ASSERT_NE(at, std::string::npos) << step << " in order: " << record;
+    }
+}
+
+TEST_F(AssignFlow, TheEmulatorKeyboardStaysUsableWhileTheRestoreQuestionIsAsked) {
+    ASSERT_TRUE(Start());
+    platform::sim::ui::SimWindow* emulator = ShowEmulator();
+    ASSERT_NE(emulator, nullptr);
+    ui::SetMessageBoxHook(nullptr);  // the real box
+    bool asked = false;
+    bool pressed = false;
+    QTimer::singleShot(0, [&] {
+        auto* box = qobject_cast<ui::HostDialog*>(QApplication::activeModalWidget());
+        asked = box != nullptr;
+        EmulatorKey(emulator, 0x04, true);
+        pressed = Keys().IsDown(0x07, 0x04);
+        EmulatorKey(emulator, 0x04, false);
+        if (box) box->EndDialog(ui::IDCANCEL);
+    });
+    dlg->RestoreFactory();
+    EXPECT_TRUE(asked);
+    EXPECT_TRUE(pressed) << "the emulator's key went down while the question was open";
+    EXPECT_FALSE(Keys().IsDown(0x07, 0x04));
+    EXPECT_FALSE(dlg->FactoryResetPending()) << "cancelled";
+}
+
+TEST_F(AssignFlow, TheEmulatorKeyboardStaysUsableWhileTheDialogAsksForAFile) {
+    ASSERT_TRUE(Start());
+    platform::sim::ui::SimWindow* emulator = ShowEmulator();
+    ASSERT_NE(emulator, nullptr);
+    bool asked = false;
+    bool pressed = false;
+    EXPECT_EQ(Assign(4,
+                     [&](MacroRecordDlg& d) {
+                         Click(d, "groupAdd");
+                         auto* groups = qobject_cast<ui::SListView*>(d.FindChildByName("macro_group"));
+                         QMouseEvent e(QEvent::MouseButtonPress, QPointF(4, 4), QPointF(4, 4), Qt::LeftButton,
+                                       Qt::LeftButton, Qt::NoModifier);
+                         QApplication::sendEvent(groups->GetRow(0), &e);
+                         QTimer::singleShot(0, [&] {
+                             auto* files = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+                             asked = files && files != &d;
+                             EmulatorKey(emulator, 0x04, true);
+                             pressed = Keys().IsDown(0x07, 0x04);
+                             EmulatorKey(emulator, 0x04, false);
+                             if (asked) files->reject();
+                         });
+                         Click(d, "groupExport");
+                         Click(d, "btnCancel");
+                     }),
+              2);
+    EXPECT_TRUE(asked) << "a file dialog came up";
+    EXPECT_TRUE(pressed) << "the emulator's key went down while it was open";
+}
+
+TEST_F(AssignFlow, AnAssignmentTheTableRefusesIsNotShownAndTheUserIsTold) {
+    // Key C holds 19 998 steps and key A types D: one step short of the limit.
+    QByteArray record =
+        "<?xml version=\"1.0\"?>\n<record code=\"70006\" play=\"2\" type=\"0\" repeat=\"1\" "
+        "name=\"C\" group=\"Long\">\n";
+    for (int i = 0; i < 19998; ++i)
+        record += "\t<item code=\"70005\" state=\"" + QByteArray::number(i % 2) + "\" delay=\"1\" name=\"\" />\n";
+    record +=
+        "</record>\n<record code=\"70004\" play=\"1\" type=\"1\" repeat=\"1\" name=\"A\" group=\"D\">\n"
+        "\t<item code=\"70007\" state=\"0\" delay=\"0\" name=\"\" />\n</record>\n";
+    files.push_back({QStringLiteral("record.xml"), record});
+    ASSERT_TRUE(Start());
+    ASSERT_EQ(KeyAssignmentTable::Instance().Snapshot()->size(), 2u);
+    const std::string before = Record();
+
+    // The combination has four steps: too many for A (replacing its one) and for
+    // Escape (a new key). Each keeps what the table holds, and a warning says so.
+    const struct {
+        int key;
+        const char* label;
+        bool checked;
+    } cases[] = {{4, "A : D", true}, {0x29, "", false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.key);
+        boxes.clear();
+        EXPECT_EQ(Assign(c.key,
+                         [&](MacroRecordDlg& d) {
+                             Page(d, 3);
+                             Combo(d, "cmb_function_keys")->SetCurSel(0);
+                             Click(d, "btnOK");
+                         }),
+                  1);
+        EXPECT_EQ(Record(), before);
+        EXPECT_EQ(PictureKey(c.key).label, c.label);
+        EXPECT_EQ(PictureKey(c.key).checked, c.checked ? 1u : 0u);
+        ASSERT_EQ(boxes.size(), 1u);
+        EXPECT_EQ(boxes[0].caption, "Warning");
+        EXPECT_EQ(boxes[0].owner, dlg.get());
+        EXPECT_NE(boxes[0].text.indexOf(QStringLiteral("20000")), -1) << boxes[0].text.toStdString();
+    }
+    // A one-step key still fits, and no warning comes with it.
+    boxes.clear();
+    EXPECT_EQ(Assign(0x29,
+                     [&](MacroRecordDlg& d) {
+                         Page(d, 2);
+                         Combo(d, "cmb_media_keys")->SetCurSel(0);
+                         Click(d, "btnOK");
+                     }),
+              1);
+    EXPECT_EQ(PictureKey(0x29).label, "Escape : Play Pause");
+    EXPECT_TRUE(boxes.empty());
 }
 
 TEST_F(AssignFlow, CancelKeepsSettingsAndDeleteRemovesTheKey) {

@@ -269,6 +269,48 @@ TEST_F(MainWindowTest, RestoreFactoryAskedFirstThenResetsFilesAndSurvivesTheKeyb
     EXPECT_TRUE(Virtual().Reports().empty() || !Virtual().AnyPressed());
 }
 
+TEST_F(MainWindowTest, AfterRestoreFactoryTheListKeepsItsEffectUntilASliderStoresAndSendsIt) {
+    QByteArray led = "<?xml version=\"1.0\"?>\n<effect sel=\"7\">\n";
+    for (int i = 0; i < 20; ++i) led += "\t<item speed=\"3\" brightness=\"4\" deriction=\"1\" selection=\"9\" />\n";
+    files = {{QStringLiteral("ledeffect.xml"), led + "</effect>\n"}};
+    startupDelayMs = 600000;
+    ASSERT_TRUE(Start());
+    auto* effects = dlg->FindChildByName2<ui::SComboBox>(QStringLiteral("cbx_color_effect"));
+    auto* speed = dlg->FindChildByName2<ui::SSliderBar>(QStringLiteral("bar_general_speed_1"));
+    auto* brightness = dlg->FindChildByName2<ui::SSliderBar>(QStringLiteral("bar_const_brightness_1"));
+    ASSERT_TRUE(effects && speed && brightness);
+
+    Keyboard().SetReenumerateOnReset(true, 50, 300);
+    dlg->RestoreFactory();
+    const int sentAtReset = Keyboard().Lighting().effectPackets;
+    // Selected 20 names no item: the list, the page and the sliders stay as they were,
+    // right after the reset and again once the keyboard is back.
+    for (const char* when : {"after the reset", "after the reconnection"}) {
+        SCOPED_TRACE(when);
+        if (std::string(when) == "after the reconnection") {
+            ASSERT_TRUE(WaitFor([&] { return !Bus().IsPlugged(&Keyboard()); }));
+            ASSERT_TRUE(WaitFor([&] { return !dlg->FactoryResetPending(); }));
+        }
+        EXPECT_NE(ReadFile(Path("ledeffect.xml")).find("sel=\"20\""), std::string::npos);
+        EXPECT_EQ(effects->GetCurSel(), 7);
+        EXPECT_EQ(speed->GetValue(), 3);
+        EXPECT_EQ(brightness->GetValue(), 4);
+        EXPECT_EQ(Keyboard().Lighting().effectPackets, sentAtReset);
+    }
+
+    // One step of the speed slider stores effect 7's slot and sends it.
+    speed->setValue(2);
+    QCoreApplication::processEvents();
+    EXPECT_NE(ReadFile(Path("ledeffect.xml")).find("sel=\"7\""), std::string::npos);
+    EXPECT_EQ(LedEffectTable::Instance().GetSelected(), 7);
+    EXPECT_EQ(LedEffectTable::Instance().CopySlot(7)->speed, 2);
+    EXPECT_EQ(LedEffectTable::Instance().CopySlot(7)->brightness, 4);
+    const auto sent = KeyboardReports("set_feature");
+    ASSERT_FALSE(sent.empty());
+    EXPECT_EQ(platform::sim::SimReport::Hex(sent.back().bytes).substr(0, 17), "07 ff ff 08 04 02");
+    EXPECT_EQ(Keyboard().Lighting().effectPackets, sentAtReset + 1);
+}
+
 TEST_F(MainWindowTest, UpgradeCheckSaysWhatItFound) {
     ASSERT_TRUE(Start());
     dlg->OnMenuCommand(CMainDlg::kCommandUpgrade);

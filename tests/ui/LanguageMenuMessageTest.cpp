@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
 
 #include <QLabel>
+#include <QPushButton>
+#include <QTest>
 #include <QTimer>
+#include <functional>
 #include <memory>
 
 #include "QtTestApp.h"
@@ -227,6 +230,110 @@ TEST_F(MessageBoxTest, BoxFromTheLayoutEndsWithTheButtonPressed) {
     ASSERT_TRUE(dlg.Create());
     QTimer::singleShot(0, &dlg, [&] { dlg.reject(); });
     EXPECT_EQ(dlg.DoModal(), ui::IDCANCEL);
+}
+
+// A running dialog or box keeps its owner's windows waiting and no other window:
+// in the demo the emulator's keyboard must still take clicks.
+TEST_F(MessageBoxTest, DialogsAndBoxesBlockTheirOwnersWindowsOnly) {
+    if (!app_->Provider().Exists("LAYOUT:SYS_XML_MSGBOX")) GTEST_SKIP() << "no message box layout";
+    app_->LoadUiDef("UIDEF:XML_INIT");
+    struct Window {
+        QWidget* widget;
+        QPushButton* button = nullptr;
+        int clicks = 0;
+    };
+    ui::HostWindow programWindow(QStringLiteral("LAYOUT:unused"));  // the program's own window
+    QWidget otherWindow;                                            // a window that is no owner
+    Window program{&programWindow}, other{&otherWindow};
+    for (Window* w : {&program, &other}) {
+        w->widget->resize(200, 120);
+        w->button = new QPushButton(QStringLiteral("press"), w->widget);
+        w->button->setGeometry(10, 10, 100, 40);
+        QObject::connect(w->button, &QPushButton::clicked, [w] { ++w->clicks; });
+        w->widget->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(w->widget));
+    }
+    // Through the window system, where modality is applied.
+    auto clickBoth = [&] {
+        for (Window* w : {&program, &other}) {
+            w->clicks = 0;
+            QTest::mouseClick(w->widget->windowHandle(), Qt::LeftButton, {}, QPoint(30, 30));
+        }
+    };
+    clickBoth();
+    ASSERT_EQ(program.clicks + other.clicks, 2) << "both take clicks while nothing is modal";
+
+    auto endModal = [] {
+        if (auto* d = qobject_cast<ui::HostDialog*>(QApplication::activeModalWidget())) d->EndDialog(ui::IDCANCEL);
+    };
+    // Each runs something modal; probe() clicks both windows from inside it.
+    std::function<void()> probe;
+    const struct {
+        const char* what;
+        std::function<void()> run;
+    } cases[] = {
+        {"a dialog owned by the window",
+         [&] {
+             ui::HostDialog d(QStringLiteral("LAYOUT:SYS_XML_MSGBOX"));
+             QTimer::singleShot(0, &d, [&] {
+                 probe();
+                 d.EndDialog(ui::IDCANCEL);
+             });
+             d.DoModal(&programWindow);
+         }},
+        {"a box owned by the window",
+         [&] {
+             QTimer::singleShot(0, [&] {
+                 probe();
+                 endModal();
+             });
+             ui::MessageBox(&programWindow, "text", "Warning");
+         }},
+        {"a box without owner",
+         [&] {
+             QTimer::singleShot(0, [&] {
+                 probe();
+                 endModal();
+             });
+             ui::MessageBox(nullptr, "text", "Warning");
+         }},
+        {"a box owned by a dialog of the window",
+         [&] {
+             ui::HostDialog d(QStringLiteral("LAYOUT:SYS_XML_MSGBOX"));
+             QTimer::singleShot(0, &d, [&] {
+                 QTimer::singleShot(0, [&] {
+                     probe();
+                     endModal();
+                 });
+                 ui::MessageBox(&d, "text", "Warning");
+                 d.EndDialog(ui::IDCANCEL);
+             });
+             d.DoModal(&programWindow);
+         }},
+        {"a box without owner while the window is hidden, which is shown meanwhile",
+         [&] {
+             programWindow.hide();
+             QTimer::singleShot(0, [&] {
+                 programWindow.show();
+                 EXPECT_TRUE(QTest::qWaitForWindowExposed(&programWindow));
+                 probe();
+                 endModal();
+             });
+             ui::MessageBox(nullptr, "text", "Warning");
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        bool probed = false;
+        probe = [&] {
+            probed = true;
+            clickBoth();
+        };
+        c.run();
+        EXPECT_TRUE(probed);
+        EXPECT_EQ(program.clicks, 0) << "the program's window waits";
+        EXPECT_EQ(other.clicks, 1) << "any other window is free";
+    }
 }
 
 TEST_F(MessageBoxTest, Screenshots) {

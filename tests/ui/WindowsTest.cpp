@@ -5,6 +5,7 @@
 
 #include <QLabel>
 #include <QTimer>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -227,6 +228,35 @@ TEST_F(Windows, ADialogEndsOnceWithTheFirstEndValue) {
         });
         EXPECT_EQ(dlg.DoModal(), c.result) << testing::PrintToString(c.ends);
         EXPECT_EQ(dlg.EndValue(), c.result);
+    }
+}
+
+TEST_F(Windows, RestoreMakesAMinimisedOrMaximisedDialogNormalAndLeavesANormalOne) {
+    ui::HostDialog dlg(QStringLiteral("LAYOUT:macro"));
+    ASSERT_TRUE(dlg.Create());
+    const struct {
+        const char* what;
+        std::function<void()> state;
+    } cases[] = {
+        {"normal", [] {}},
+        {"maximised", [&] { dlg.showMaximized(); }},
+        {"minimised", [&] { dlg.showMinimized(); }},
+        {"minimised from maximised",
+         [&] {
+             dlg.showMaximized();
+             dlg.showMinimized();
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        dlg.showNormal();
+        c.state();
+        QApplication::processEvents();
+        dlg.Restore();
+        QApplication::processEvents();
+        EXPECT_TRUE(dlg.isVisible());
+        EXPECT_FALSE(dlg.isMaximized());
+        EXPECT_FALSE(dlg.isMinimized());
     }
 }
 
