@@ -454,6 +454,11 @@ void MacroRecordDlg::OnImport() {
     case Status::kTooLarge:
         Warn(Tr("The file is too large to be a macro file. Nothing was imported."));
         return;
+    case Status::kOverLimit:
+        Warn(Tr("With this file the macros would hold more than %1 groups or %2 steps. Nothing was imported.")
+                 .arg(MacroLibrary::kMaxGroups)
+                 .arg(MacroLibrary::kMaxSteps));
+        return;
     case Status::kNotXml:
         Warn(Tr("The file is not a macro file (it is not XML). Nothing was imported."));
         return;

@@ -305,10 +305,23 @@ TEST(MacroRecordDlg, ImportAndExportThroughTheButtons) {
     EXPECT_EQ(rig.Groups()->GetCount(), 3);
     EXPECT_EQ(rig.MacroXml(), saved);
 
+    // More steps than the library has room for, with the steps it holds: refused
+    // before anything is saved.
+    std::string many = "<group name=\"many\">";
+    for (size_t i = 0; i + 4 < MacroLibrary::kMaxSteps; ++i) many += "<item code=\"458756\" state=\"1\"/>";
+    WriteText(rig.File("many.xml"), many + "</group>");
+    answer = QString::fromStdString(rig.File("many.xml"));
+    rig.Click("groupImport");
+    ASSERT_EQ(messages.size(), 3u);
+    EXPECT_EQ(messages[2],
+              "With this file the macros would hold more than 1000 groups or 20000 steps. Nothing was imported.");
+    EXPECT_EQ(rig.Groups()->GetCount(), 3);
+    EXPECT_EQ(rig.MacroXml(), saved);
+
     answer.clear();  // the user cancelled the file dialog
     rig.Click("groupImport");
     rig.Click("groupExport");
-    EXPECT_EQ(messages.size(), 2u);
+    EXPECT_EQ(messages.size(), 3u);
 }
 
 // Pixels that differ between two shots inside rect.
