@@ -192,9 +192,16 @@ void MacroRecordDlg::OnLayoutReady() {
     }
     // 15.
     if (recordSwitch_) recordSwitch_->setChecked(false);
-    // 16: choosing an entry that exists is a selection like the user's (stored, saved).
+    // 16: choosing an entry that exists is a selection like the user's (stored,
+    // saved). A stored index that names no entry selects nothing: the list
+    // shows its first entry by itself, which would make choosing that entry no
+    // change at all.
     auto choose = [](ui::SComboBox* list, int index, const std::function<void()>& changed) {
-        if (!list || index < 0 || index >= list->GetCount()) return;
+        if (!list) return;
+        if (index < 0 || index >= list->GetCount()) {
+            list->SetCurSel(-1, false);
+            return;
+        }
         list->SetCurSel(index, false);
         changed();
     };
@@ -235,15 +242,24 @@ void MacroRecordDlg::Subscribe() {
     if (recordSwitch_) {
         // The switch's own handler runs before the dialog's command handler.
         ui::Subscribe(recordSwitch_, ui::ev::kCommand, [this](ui::EventArgs&) {
-            if (SelectedGroupRow() < 0)
+            if (SelectedGroupRow() < 0) {
+                // The dialog's handler, next, stops the reader and says why.
+                recordRefused_ = recordSwitch_->isChecked();
                 recordSwitch_->setChecked(false);
-            else
+                ui::SetTrText(recordSwitch_, kContext, QStringLiteral("Start record"));
+            } else
                 ui::SetTrText(
                     recordSwitch_, kContext,
                     recordSwitch_->isChecked() ? QStringLiteral("Stop record") : QStringLiteral("Start record"));
             return false;
         });
     }
+    if (groupList_)
+        // A row chosen with the arrow keys is shown like a clicked one.
+        ui::Subscribe(groupList_, ui::ev::kSelChanged, [this](ui::EventArgs&) {
+            ShowSelectedGroup();
+            return false;
+        });
     if (delayEdit_)
         ui::Subscribe(delayEdit_, ui::ev::kEditChanged, [this](ui::EventArgs&) {
             OnDelayTextChanged();
@@ -309,12 +325,33 @@ void MacroRecordDlg::OnRecordClicked() {
     if (!recordSwitch_) return;
     library_.Config().recording = recordSwitch_->isChecked() ? 1 : 0;
     if (recordSwitch_->isChecked()) {
+        // The steps go into the group the list shows selected, and the step
+        // list shows that group from now on.
+        ShowSelectedGroup();
         captureRunning_ = filterListener_.Restart();
         if (captureRunning_) filterListener_.SendCaptureRequest();
     } else {
         filterListener_.Stop();
         captureRunning_ = false;
     }
+    if (recordRefused_) {
+        recordRefused_ = false;
+        Warn(library_.Groups().empty() ? Tr("Add a macro group with New, then start recording.")
+                                       : Tr("Select the macro group to record into, then start recording."));
+    }
+}
+
+void MacroRecordDlg::StopRecording() {
+    if (!recordSwitch_) return;
+    recordSwitch_->setChecked(false);
+    ui::SetTrText(recordSwitch_, kContext, QStringLiteral("Start record"));
+    OnRecordClicked();
+}
+
+void MacroRecordDlg::ShowSelectedGroup() {
+    const int row = SelectedGroupRow();
+    if (row != stepAdapter_.CurrentGroupIndex()) stepAdapter_.SetCurrentGroup(row);
+    if (groupList_ && groupList_->GetAdapter()) library_.Config().group = row;
 }
 
 void MacroRecordDlg::OnDelayMode(int mode) {
@@ -359,9 +396,17 @@ void MacroRecordDlg::OnKey(int32_t code, bool pressed, int64_t timeUs) {
 
 void MacroRecordDlg::Record(int32_t code, bool pressed, const std::string& name, int64_t timeUs) {
     const MacroRecordConfig& cfg = library_.Config();
+    ShowSelectedGroup();  // the list's selection may have moved by the keyboard
     MacroGroup* group = stepAdapter_.CurrentGroup();
     const size_t n = group ? group->steps.size() : 0;
     if (!pressed && n == 0) return;  // a macro never starts with a release
+    if (group && code != 0 && !library_.HasRoomFor(0, 1)) {
+        // Full: nothing more is recorded, and the user is told so once (events
+        // still queued find the switch off).
+        StopRecording();
+        Warn(Tr("The macros hold %1 steps, as many as they can. Recording has stopped.").arg(MacroLibrary::kMaxSteps));
+        return;
+    }
 
     // The delay of the step before this event. In real time it is measured from
     // the stamps; before the first event of this dialog there is nothing to
@@ -392,11 +437,21 @@ void MacroRecordDlg::OnMacroGroupClicked(int32_t row, const std::string&) {
 
 void MacroRecordDlg::OnGroupAdd() {
     MacroRecordConfig& cfg = library_.Config();
+    if (!library_.HasRoomFor(1, 0)) {
+        Warn(Tr("The macros hold %1 groups, as many as they can. Delete a group to add another.")
+                 .arg(MacroLibrary::kMaxGroups));
+        return;
+    }
+    const bool first = library_.Groups().empty();
     library_.AddGroup();
     groupAdapter_.NotifyDataSetChanged();
-    if (cfg.group < 0 && !library_.Groups().empty()) {
+    // With no group chosen, row 0 is chosen; the first group of an empty
+    // library is chosen too. The step list shows the chosen group, so that
+    // what it shows selected is where recording goes.
+    if ((cfg.group < 0 || first) && SelectedGroupRow() < 0 && !library_.Groups().empty()) {
         cfg.group = 0;
         if (groupList_) groupList_->SetSel(0, false);
+        ShowSelectedGroup();
     }
 }
 
@@ -457,6 +512,11 @@ void MacroRecordDlg::OnImport() {
         return;
     case Status::kTooLarge:
         Warn(Tr("The file is too large to be a macro file. Nothing was imported."));
+        return;
+    case Status::kOverLimit:
+        Warn(Tr("With this file the macros would hold more than %1 groups or %2 steps. Nothing was imported.")
+                 .arg(MacroLibrary::kMaxGroups)
+                 .arg(MacroLibrary::kMaxSteps));
         return;
     case Status::kNotXml:
         Warn(Tr("The file is not a macro file (it is not XML). Nothing was imported."));

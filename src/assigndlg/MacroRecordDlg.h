@@ -93,6 +93,11 @@ private:
     void Subscribe();
     void OnPageChanged(int page);
     void OnRecordClicked();
+    // Turns the record switch off as a click would.
+    void StopRecording();
+    // The step list shows the group the group list shows selected (none: no
+    // group), and the library's group follows.
+    void ShowSelectedGroup();
     void OnDelayMode(int mode);
     void OnDelayTextChanged();
     void OnRepeatTextChanged();
@@ -128,5 +133,6 @@ private:
     MacroGroupAdapter groupAdapter_;
     KeyAndDelayAdapter stepAdapter_;
     bool captureRunning_ = false;
+    bool recordRefused_ = false;  // the switch was turned on without a chosen group
     bool ended_ = false;
 };

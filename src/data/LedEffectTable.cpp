@@ -1,7 +1,8 @@
 #include "data/LedEffectTable.h"
 
+#include <pugixml.hpp>
+
 #include "data/LenientNumber.h"
-#include "data/XmlFile.h"
 
 namespace {
 
@@ -16,7 +17,7 @@ LedEffectTable& LedEffectTable::Instance() {
     return *table;
 }
 
-LedEffectTable::LedEffectTable() { SetResetValues(); }
+LedEffectTable::LedEffectTable() : EffectFileTable(kSlotCount, kNoSelection, kFileLimits) { SetResetValues(); }
 
 void LedEffectTable::SetResetValues() {
     slots_.fill(LedEffectSlot{5, 0, 0, 0});
@@ -25,36 +26,16 @@ void LedEffectTable::SetResetValues() {
 
 void LedEffectTable::ResetForTest() {
     std::lock_guard lock(mutex_);
-    path_.clear();
+    ClearPath();
     SetResetValues();
 }
 
-bool LedEffectTable::Load(const std::string& path) {
-    if (path.empty()) return false;
-    path_ = path;
-    std::string bytes;
-    if (!ReadFileBytes(path, bytes, kFileLimits.maxBytes)) {
-        ResetToDefaults();
-        return false;
-    }
-    return LoadFromBuffer(bytes);
-}
-
-bool LedEffectTable::LoadFromBuffer(std::string_view xml) {
-    pugi::xml_document doc;
-    if (!ParseXml(doc, xml, pugi::encoding_utf8, kFileLimits)) {
-        ResetToDefaults();
-        return false;
-    }
+void LedEffectTable::ReadSlots(std::int32_t sel, const std::vector<pugi::xml_node>& items) {
     std::lock_guard lock(mutex_);
-    const pugi::xml_node root = doc.child("effect");
-    const std::uint32_t sel = LenientNumber::UnsignedDecimal(root.attribute("sel").value());
-    sel_ = sel > static_cast<std::uint32_t>(kNoSelection) ? 0 : static_cast<std::int32_t>(sel);
-
-    int index = 0;
-    for (pugi::xml_node item = root.first_child(); item && index < kSlotCount; item = item.next_sibling()) {
-        if (item.type() != pugi::node_element) continue;
-        LedEffectSlot& slot = slots_[index++];
+    sel_ = sel;
+    for (size_t i = 0; i < items.size(); ++i) {
+        const pugi::xml_node& item = items[i];
+        LedEffectSlot& slot = slots_[i];
         slot.speed = LowByte(item.attribute("speed"));
         slot.brightness = LowByte(item.attribute("brightness"));
         slot.deriction = LowByte(item.attribute("deriction"));
@@ -64,14 +45,10 @@ bool LedEffectTable::LoadFromBuffer(std::string_view xml) {
         if (slot.brightness > 5) slot.brightness = 5;
         if (slot.deriction > 1) slot.deriction = 0;
     }
-    return true;
 }
 
-std::string LedEffectTable::ToXml() const {
+std::int32_t LedEffectTable::WriteSlots(pugi::xml_node& root) const {
     std::lock_guard lock(mutex_);
-    pugi::xml_document doc;
-    pugi::xml_node root = doc.append_child("effect");
-    root.append_attribute("sel").set_value(sel_);
     for (const LedEffectSlot& slot : slots_) {
         pugi::xml_node item = root.append_child("item");
         item.append_attribute("speed").set_value(static_cast<unsigned>(slot.speed));
@@ -79,10 +56,8 @@ std::string LedEffectTable::ToXml() const {
         item.append_attribute("deriction").set_value(static_cast<unsigned>(slot.deriction));
         item.append_attribute("selection").set_value(static_cast<unsigned>(slot.selection));
     }
-    return XmlToString(doc);
+    return sel_;
 }
-
-bool LedEffectTable::Save() const { return ReplaceFileAtomically(path_, ToXml()); }
 
 LedEffectSlot* LedEffectTable::SlotLocked(int index) {
     if (index == -1) index = sel_;

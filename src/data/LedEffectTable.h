@@ -6,13 +6,15 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
+#include "data/EffectFileTable.h"
 #include "data/LedEffectSlot.h"
 #include "data/XmlLimits.h"
 
 // The main lighting settings, kept in ledeffect.xml. UI thread; the start-up
 // packet reads one slot from the worker thread.
-class LedEffectTable {
+class LedEffectTable final : public EffectFileTable {
 public:
     static constexpr int kSlotCount = 20;
     // Selected index after a reset: names no slot.
@@ -27,14 +29,7 @@ public:
     LedEffectTable(const LedEffectTable&) = delete;
     LedEffectTable& operator=(const LedEffectTable&) = delete;
 
-    // Stores the path and reads the file. A file that cannot be read or parsed
-    // is replaced by the reset values at once and false is returned.
-    bool Load(const std::string& path);
-    // The same rules for a document in memory (the reset is saved to the
-    // stored path, if any).
-    bool LoadFromBuffer(std::string_view xml);
-    // Rewrites the whole file atomically; false when it could not be written.
-    bool Save() const;
+    // Load, LoadFromBuffer, Save, ToXml and Path: see EffectFileTable.
 
     // -1 gives the selected slot; anything outside 0..19 gives null.
     LedEffectSlot* GetSlot(int index);
@@ -43,7 +38,7 @@ public:
     // Stores the value unchecked and saves.
     bool SetSelected(int sel);
     // Every slot to brightness 5, speed 0, deriction 0, selection 0; sel 20; saves.
-    bool ResetToDefaults();
+    bool ResetToDefaults() override;
 
     // For readers on another thread (the start-up packet): a copy of the slot
     // taken under the table's lock; empty where GetSlot gives null.
@@ -52,12 +47,12 @@ public:
     // that names no slot or a failed save.
     bool StoreSlot(int index, const LedEffectSlot& slot);
 
-    const std::string& Path() const { return path_; }
-    std::string ToXml() const;
     // Back to the freshly created state: reset values, no path.
     void ResetForTest();
 
 private:
+    void ReadSlots(std::int32_t sel, const std::vector<pugi::xml_node>& items) override;
+    std::int32_t WriteSlots(pugi::xml_node& root) const override;
     void SetResetValues();
     LedEffectSlot* SlotLocked(int index);
 
@@ -65,7 +60,6 @@ private:
     // also takes it for its own changes; GetSlot's pointer is for the UI thread.
     mutable std::mutex mutex_;
 
-    std::string path_;
     std::array<LedEffectSlot, kSlotCount> slots_{};
     std::int32_t sel_ = kNoSelection;
 };

@@ -49,12 +49,12 @@ MacroGroupFile::Result MacroGroupFile::Read(const std::string& path) {
         return r;
     }
     const auto size = std::filesystem::file_size(path, ec);
-    if (!ec && size > kMaxFileBytes) {
+    if (!ec && size > MacroLibrary::kMaxFileBytes) {
         r.status = Status::kTooLarge;
         return r;
     }
     std::string bytes;
-    if (!ReadFileBytes(path, bytes, kMaxFileBytes)) {
+    if (!ReadFileBytes(path, bytes, MacroLibrary::kMaxFileBytes)) {
         r.status = Status::kUnreadable;
         return r;
     }
@@ -63,7 +63,7 @@ MacroGroupFile::Result MacroGroupFile::Read(const std::string& path) {
 
 MacroGroupFile::Result MacroGroupFile::Parse(std::string_view bytes) {
     Result r;
-    if (bytes.size() > kMaxFileBytes) {
+    if (bytes.size() > MacroLibrary::kMaxFileBytes) {
         r.status = Status::kTooLarge;
         return r;
     }
@@ -99,8 +99,8 @@ MacroGroupFile::Result MacroGroupFile::Parse(std::string_view bytes) {
         r.status = Status::kNoGroup;
         return r;
     }
-    if (elements.size() > kMaxGroups) {
-        r.status = Status::kTooLarge;
+    if (elements.size() > MacroLibrary::kMaxGroups) {
+        r.status = Status::kOverLimit;
         return r;
     }
 
@@ -116,8 +116,8 @@ MacroGroupFile::Result MacroGroupFile::Parse(std::string_view bytes) {
             return r;
         }
         steps += group.steps.size();
-        if (steps > kMaxSteps) {
-            r.status = Status::kTooLarge;
+        if (steps > MacroLibrary::kMaxSteps) {
+            r.status = Status::kOverLimit;
             r.groups.clear();
             return r;
         }
@@ -130,15 +130,25 @@ MacroGroupFile::Result MacroGroupFile::Import(MacroLibrary& library, const std::
     Result r = Read(path);
     if (r.status != Status::kOk) return r;
 
+    std::size_t steps = 0;
+    for (const MacroGroup& group : r.groups) steps += group.steps.size();
+    auto refuse = [&r](Status status) {
+        r.status = status;
+        r.groups.clear();
+        return r;
+    };
+    if (!library.HasRoomFor(r.groups.size(), steps)) return refuse(Status::kOverLimit);
+
     const std::size_t before = library.Groups().size();
     for (MacroGroup& group : r.groups) {
         group.name = UniqueName(library, group.name);
         library.Groups().push_back(group);
     }
-    if (!library.Save()) {
+    // Counts aside, the file's size has its limit too (long names).
+    const bool fits = library.WithinLimits();
+    if (!fits || !library.Save()) {
         library.Groups().resize(before);
-        r.status = Status::kNotSaved;
-        r.groups.clear();
+        return refuse(fits ? Status::kNotSaved : Status::kOverLimit);
     }
     return r;
 }

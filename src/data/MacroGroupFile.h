@@ -15,16 +15,14 @@ class MacroLibrary;
 // bad file leaves the library as it was.
 class MacroGroupFile {
 public:
-    // Far above any macro a person records (a step is about 60 bytes), far below
-    // what could hurt the program.
-    static constexpr std::size_t kMaxFileBytes = 4u << 20;
-    static constexpr std::size_t kMaxGroups = 1000;
-    static constexpr std::size_t kMaxSteps = 100000;
-
+    // A file is read only up to the size of the largest macro.xml; its groups
+    // and steps count against the library's limits (MacroLibrary::kMaxGroups,
+    // kMaxSteps), together with those the library holds already.
     enum class Status {
         kOk,
         kUnreadable,  // missing, not a regular file, or could not be read
-        kTooLarge,    // more than kMaxFileBytes, kMaxGroups or kMaxSteps
+        kTooLarge,    // more bytes than MacroLibrary::kMaxFileBytes
+        kOverLimit,   // the library would go past its limits with these groups
         kNotXml,
         kNoGroup,
         kBadStep,   // a step with a key code of 0 or a state other than 0 and 1
@@ -46,8 +44,9 @@ public:
     static Result Parse(std::string_view bytes);
 
     // Reads the file and appends its groups to the library, each renamed with
-    // UniqueName when its name is taken, then saves. On any failure the library
-    // is left unchanged. The result's groups are the ones added, as named.
+    // UniqueName when its name is taken, then saves. On any failure, a library
+    // that would go past its limits included, the library and macro.xml are
+    // left unchanged. The result's groups are the ones added, as named.
     static Result Import(MacroLibrary& library, const std::string& path);
 
     // `wanted` when no group of the library has exactly that name; otherwise

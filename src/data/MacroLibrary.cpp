@@ -1,5 +1,7 @@
 #include "data/MacroLibrary.h"
 
+#include <algorithm>
+
 #include "data/LenientNumber.h"
 #include "data/XmlFile.h"
 
@@ -105,7 +107,26 @@ void MacroLibrary::AppendGroup(pugi::xml_node& parent, const MacroGroup& group) 
     }
 }
 
-bool MacroLibrary::Save() const { return ReplaceFileAtomically(path_, ToXml()); }
+bool MacroLibrary::ToLoadableXml(std::string& xml) const {
+    if (groups_.size() > kMaxGroups || StepCount() > kMaxSteps) return false;
+    xml = ToXml();
+    return WithinXmlLimits(xml, kFileLimits);
+}
+
+bool MacroLibrary::Save() const {
+    std::string xml;
+    return ToLoadableXml(xml) && ReplaceFileAtomically(path_, xml);
+}
+
+bool MacroLibrary::WithinLimits() const {
+    std::string xml;
+    return ToLoadableXml(xml);
+}
+
+bool MacroLibrary::HasRoomFor(std::size_t groups, std::size_t steps) const {
+    return groups <= kMaxGroups - std::min(groups_.size(), kMaxGroups) &&
+           steps <= kMaxSteps - std::min(StepCount(), kMaxSteps);
+}
 
 void MacroLibrary::ResetToDefaults() {
     config_ = MacroRecordConfig{};
@@ -113,7 +134,7 @@ void MacroLibrary::ResetToDefaults() {
 }
 
 bool MacroLibrary::AddGroup() {
-    if (groups_.size() >= kMaxGroups) return false;
+    if (!HasRoomFor(1, 0)) return false;
     for (size_t n = groups_.size();; ++n) {
         const std::string candidate = "Group " + std::to_string(n);
         bool taken = false;
@@ -142,7 +163,7 @@ bool MacroLibrary::RenameGroup(int index, const std::string& name) {
 }
 
 bool MacroLibrary::AddStep(MacroGroup& group, const MacroStep& step) {
-    if (StepCount() >= kMaxSteps) return false;
+    if (!HasRoomFor(0, 1)) return false;
     group.steps.push_back(step);
     return true;
 }

@@ -19,15 +19,18 @@ class xml_node;
 // and then calls Save.
 class MacroLibrary {
 public:
+    // The one set of limits for loading, editing, recording and importing.
     // A long recording is a few thousand steps; a library of a thousand groups
-    // is already hard to scroll. A file beyond these limits is broken, and
-    // AddGroup and AddStep refuse to go beyond them, so that what is saved
-    // always loads again.
+    // is already hard to scroll. A file beyond these limits is broken, so
+    // nothing may take the library beyond them: AddGroup and AddStep refuse,
+    // an import is refused whole, and Save never writes what Load would
+    // reject.
     static constexpr std::size_t kMaxGroups = 1000;
     static constexpr std::size_t kMaxSteps = 20000;  // all groups together
+    static constexpr std::size_t kMaxFileBytes = 4u << 20;
     // A group is two tags and one attribute, a step one or two tags and four;
     // attributes are counted twice over, see XmlLimits.
-    static constexpr XmlLimits kFileLimits{4u << 20, 2 * (kMaxGroups + kMaxSteps) + 64,
+    static constexpr XmlLimits kFileLimits{kMaxFileBytes, 2 * (kMaxGroups + kMaxSteps) + 64,
                                            2 * (kMaxGroups + 4 * kMaxSteps) + 64};
 
     static MacroLibrary& Instance();
@@ -40,8 +43,14 @@ public:
     // cannot be read or parsed; groups and configuration then stay as they were.
     bool Load(const std::string& path);
     bool LoadFromBuffer(std::string_view xml);
-    // Rewrites the whole file atomically; false when it could not be written.
+    // Rewrites the whole file atomically; false when it could not be written,
+    // or when the library has gone past the limits (the file then keeps what
+    // it held, which loads).
     bool Save() const;
+    // Whether Load would take back what Save writes now.
+    bool WithinLimits() const;
+    // Whether there is room for that many more groups and steps.
+    bool HasRoomFor(std::size_t groups, std::size_t steps) const;
 
     // Default configuration and no groups; does not save.
     void ResetToDefaults();
@@ -76,6 +85,9 @@ public:
     void ResetForTest();
 
 private:
+    // The file's bytes; false when Load would reject them.
+    bool ToLoadableXml(std::string& xml) const;
+
     MacroRecordConfig config_;
     std::string path_;
     std::vector<MacroGroup> groups_;

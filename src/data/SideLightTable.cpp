@@ -1,14 +1,15 @@
 #include "data/SideLightTable.h"
 
+#include <pugixml.hpp>
+
 #include "data/LenientNumber.h"
-#include "data/XmlFile.h"
 
 SideLightTable& SideLightTable::Instance() {
     static SideLightTable* table = new SideLightTable();  // lives until the process ends
     return *table;
 }
 
-SideLightTable::SideLightTable() { SetResetValues(); }
+SideLightTable::SideLightTable() : EffectFileTable(kSlotCount, kSlotCount, kFileLimits) { SetResetValues(); }
 
 void SideLightTable::SetResetValues() {
     for (int i = 0; i < kSlotCount; ++i) {
@@ -21,53 +22,26 @@ void SideLightTable::SetResetValues() {
 }
 
 void SideLightTable::ResetForTest() {
-    path_.clear();
+    ClearPath();
     slots_.fill(SideLightSlot{});
     SetResetValues();
 }
 
-bool SideLightTable::Load(const std::string& path) {
-    if (path.empty()) return false;
-    path_ = path;
-    std::string bytes;
-    if (!ReadFileBytes(path, bytes, kFileLimits.maxBytes)) {
-        ResetToDefaults();
-        return false;
-    }
-    return LoadFromBuffer(bytes);
-}
-
-bool SideLightTable::LoadFromBuffer(std::string_view xml) {
-    pugi::xml_document doc;
-    if (!ParseXml(doc, xml, pugi::encoding_utf8, kFileLimits)) {
-        ResetToDefaults();
-        return false;
-    }
-    const pugi::xml_node root = doc.child("effect");
-    const std::uint32_t sel = LenientNumber::UnsignedDecimal(root.attribute("sel").value());
-    sel_ = sel > static_cast<std::uint32_t>(kSlotCount) ? 0 : static_cast<std::int32_t>(sel);
-
-    int index = 0;
-    for (pugi::xml_node item = root.first_child(); item && index < kSlotCount; item = item.next_sibling()) {
-        if (item.type() != pugi::node_element) continue;
+void SideLightTable::ReadSlots(std::int32_t sel, const std::vector<pugi::xml_node>& items) {
+    sel_ = sel;
+    for (size_t i = 0; i < items.size(); ++i) {
         std::uint8_t level =
-            static_cast<std::uint8_t>(LenientNumber::UnsignedDecimal(item.attribute("brightness").value()) & 0x0Fu);
+            static_cast<std::uint8_t>(LenientNumber::UnsignedDecimal(items[i].attribute("brightness").value()) & 0x0Fu);
         if (level > 7) level = 0;
-        slots_[index++].SetBrightness(level);
+        slots_[i].SetBrightness(level);
     }
-    return true;
 }
 
-std::string SideLightTable::ToXml() const {
-    pugi::xml_document doc;
-    pugi::xml_node root = doc.append_child("effect");
-    root.append_attribute("sel").set_value(sel_);
+std::int32_t SideLightTable::WriteSlots(pugi::xml_node& root) const {
     for (const SideLightSlot& slot : slots_)
         root.append_child("item").append_attribute("brightness").set_value(static_cast<unsigned>(slot.Brightness()));
-    return XmlToString(doc);
+    return sel_;
 }
-
-bool SideLightTable::Save() const { return ReplaceFileAtomically(path_, ToXml()); }
 
 SideLightSlot* SideLightTable::GetSlot(int index) {
     if (index == -1) index = sel_;

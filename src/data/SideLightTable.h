@@ -4,12 +4,14 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
+#include "data/EffectFileTable.h"
 #include "data/SideLightSlot.h"
 #include "data/XmlLimits.h"
 
 // The side-light settings, kept in sidemodel.xml. UI thread only.
-class SideLightTable {
+class SideLightTable final : public EffectFileTable {
 public:
     static constexpr int kSlotCount = 12;
     // Twelve short lines; a larger file is broken (see LedEffectTable).
@@ -21,12 +23,7 @@ public:
     SideLightTable(const SideLightTable&) = delete;
     SideLightTable& operator=(const SideLightTable&) = delete;
 
-    // Stores the path and reads the file. A file that cannot be read or parsed
-    // is replaced by the reset values at once and false is returned.
-    bool Load(const std::string& path);
-    bool LoadFromBuffer(std::string_view xml);
-    // Rewrites the whole file atomically; false when it could not be written.
-    bool Save() const;
+    // Load, LoadFromBuffer, Save, ToXml and Path: see EffectFileTable.
 
     // -1 gives the selected slot; anything outside 0..11 gives null.
     SideLightSlot* GetSlot(int index);
@@ -34,17 +31,16 @@ public:
     int GetSelected() const { return sel_; }
     bool SetSelected(int sel);
     // Level 4 for slots 0..2, 7 for the rest; second byte's low nibble 1; sel 0; saves.
-    bool ResetToDefaults();
+    bool ResetToDefaults() override;
 
-    const std::string& Path() const { return path_; }
-    std::string ToXml() const;
     // Back to the freshly created state: reset values, no path.
     void ResetForTest();
 
 private:
+    void ReadSlots(std::int32_t sel, const std::vector<pugi::xml_node>& items) override;
+    std::int32_t WriteSlots(pugi::xml_node& root) const override;
     void SetResetValues();
 
-    std::string path_;
     std::array<SideLightSlot, kSlotCount> slots_{};
     std::int32_t sel_ = 0;
 };

@@ -3,6 +3,7 @@ kbconf_library(kbconf_data)
 target_sources(kbconf_data PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/XmlFile.cpp
   ${CMAKE_CURRENT_LIST_DIR}/LenientNumber.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/EffectFileTable.cpp
   ${CMAKE_CURRENT_LIST_DIR}/LedEffectTable.cpp
   ${CMAKE_CURRENT_LIST_DIR}/SideLightTable.cpp
   ${CMAKE_CURRENT_LIST_DIR}/KeyAssignmentTable.cpp

@@ -1,6 +1,7 @@
 // From the emulated keyboard's keys, through the emulated filter driver and the
 // listener's reader thread, to what the dialog captures or records - and what
 // the virtual keyboard does (nothing) while the dialog is open.
+#include <QKeyEvent>
 #include <QLabel>
 
 #include "DialogRig.h"
@@ -96,6 +97,43 @@ TEST(AssignDialogE2E, RecordsFromTheKeyboardInEachDelayMode) {
             rig.dlg->grab().save(dlgtest::ScreenshotPath("assigndlg_recorded_macro.png"));
         }
     }
+}
+
+// A new user's first macro: an empty library, New, Start record, keys typed on
+// the keyboard. The group the list shows selected is where the steps go, also
+// when another row is chosen with the arrow keys.
+TEST(AssignDialogE2E, NewGroupThenStartRecordRecordsIntoIt) {
+    DialogRig rig;
+    rig.StartWindow(kAIsB);
+    rig.Open("<config mode=\"1\" delay=\"20\"/>");
+    rig.Click("groupAdd");
+    ASSERT_EQ(rig.Groups()->GetSel(), 0);
+    rig.Click("chk_macro_record");
+    ASSERT_TRUE(rig.Find<QAbstractButton>("chk_macro_record")->isChecked());
+    ASSERT_TRUE(rig.dlg->CaptureRunning());
+
+    rig.keys.Tap(7, 4);
+    ASSERT_TRUE(DialogRig::WaitUntil([&] { return rig.library.Groups()[0].steps.size() == 2; }));
+    EXPECT_EQ(rig.StepsOf(0), "70004 1 20 A\n70004 0 0 A\n");
+    EXPECT_EQ(rig.Steps()->GetCount(), 2);
+
+    rig.Click("groupAdd");
+    QKeyEvent down(QEvent::KeyPress, Qt::Key_Down, Qt::NoModifier);
+    QApplication::sendEvent(rig.Groups(), &down);
+    ASSERT_EQ(rig.Groups()->GetSel(), 1);
+    EXPECT_EQ(rig.Steps()->GetCount(), 0) << "the step list shows the chosen group";
+    rig.keys.Tap(7, 5);
+    ASSERT_TRUE(DialogRig::WaitUntil([&] { return rig.library.Groups()[1].steps.size() == 2; }));
+    EXPECT_EQ(rig.StepsOf(1), "70005 1 20 B\n70005 0 0 B\n");
+    EXPECT_EQ(rig.StepsOf(0), "70004 1 20 A\n70004 0 0 A\n");
+    EXPECT_EQ(rig.Steps()->GetCount(), 2);
+    EXPECT_EQ(rig.keyboard->ReportCount(), 0u) << "the assigned key A did not fire";
+
+    rig.Click("chk_macro_record");
+    ASSERT_TRUE(rig.library.Save());  // what the window does after OK
+    MacroLibrary next;
+    ASSERT_TRUE(next.Load(rig.File("macro.xml")));
+    EXPECT_EQ(next.Groups(), rig.library.Groups());
 }
 
 TEST(AssignDialogE2E, OpeningReleasesHeldKeysAndNothingFiresWhileOpen) {

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+
 #include "data/MacroLibrary.h"
 #include "data/TempDir.h"
 
@@ -73,9 +75,9 @@ TEST_F(GroupFile, ImportOfAWholeLibraryAppendsEveryGroup) {
 
 TEST_F(GroupFile, BadFilesChangeNothing) {
     const std::string before = ReadText(dir.File("macro.xml"));
-    const std::string big = "<group name=\"x\">" + std::string(MacroGroupFile::kMaxFileBytes, ' ') + "</group>";
+    const std::string big = "<group name=\"x\">" + std::string(MacroLibrary::kMaxFileBytes, ' ') + "</group>";
     std::string manySteps = "<group name=\"x\">";
-    for (size_t i = 0; i <= MacroGroupFile::kMaxSteps; ++i) manySteps += "<i code=\"4\" state=\"1\"/>";
+    for (size_t i = 0; i <= MacroLibrary::kMaxSteps; ++i) manySteps += "<i code=\"4\" state=\"1\"/>";
     manySteps += "</group>";
     const struct {
         const char* what;
@@ -93,7 +95,7 @@ TEST_F(GroupFile, BadFilesChangeNothing) {
         {"no code", "<macro><group/><group><item state=\"1\"/></group></macro>", Status::kBadStep, 1, 0},
         {"odd state", "<group><item code=\"458756\" state=\"7\"/></group>", Status::kBadStep, 0, 0},
         {"huge file", big, Status::kTooLarge, -1, -1},
-        {"too many steps", manySteps, Status::kTooLarge, -1, -1},
+        {"too many steps", manySteps, Status::kOverLimit, -1, -1},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -107,6 +109,53 @@ TEST_F(GroupFile, BadFilesChangeNothing) {
     }
     EXPECT_EQ(MacroGroupFile::Import(library, dir.File("missing.xml")).status, Status::kUnreadable);
     EXPECT_EQ(MacroGroupFile::Import(library, dir.path().string()).status, Status::kUnreadable);
+}
+
+std::string GroupsFile(size_t groups, size_t stepsInFirst, const std::string& name = "g") {
+    std::string s = "<macro>";
+    for (size_t g = 0; g < groups; ++g) {
+        s += "<group name=\"" + name + "\">";
+        if (g == 0)
+            for (size_t i = 0; i < stepsInFirst; ++i) s += "<i code=\"458756\" state=\"1\"/>";
+        s += "</group>";
+    }
+    return s + "</macro>";
+}
+
+// Import, the library's editing and its loading share one set of limits: what
+// would take the library past them is refused whole and macro.xml stays as it
+// was, and what is accepted loads again at the next start.
+TEST_F(GroupFile, ImportStaysWithinTheLibrarysLimits) {
+    // The library holds two groups and one step.
+    const size_t kGroups = MacroLibrary::kMaxGroups, kSteps = MacroLibrary::kMaxSteps;
+    // A file just within the size limit whose group name alone fills it.
+    const std::string longName(MacroLibrary::kMaxFileBytes - 64, 'n');
+    const struct {
+        const char* what;
+        std::string bytes;
+        Status status;
+    } cases[] = {
+        {"one group of one step too many", GroupsFile(1, kSteps), Status::kOverLimit},
+        {"one group too many", GroupsFile(kGroups - 1, 0), Status::kOverLimit},
+        {"a file's groups beyond the limit", GroupsFile(kGroups + 1, 0), Status::kOverLimit},
+        {"a name too long to save", GroupsFile(1, 0, longName), Status::kOverLimit},
+        {"up to the step limit", GroupsFile(1, kSteps - 1), Status::kOk},
+        {"up to the group limit", GroupsFile(kGroups - 2, 0), Status::kOk},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::remove(dir.File("macro.xml").c_str());
+        SetUp();
+        const std::string before = ReadText(dir.File("macro.xml"));
+        WriteText(dir.File("many.xml"), c.bytes);
+        EXPECT_EQ(MacroGroupFile::Import(library, dir.File("many.xml")).status, c.status);
+        MacroLibrary next;  // the next start
+        ASSERT_TRUE(next.Load(dir.File("macro.xml")));
+        EXPECT_EQ(next.Groups(), library.Groups());
+        if (c.status == Status::kOk) continue;
+        EXPECT_EQ(library.Groups().size(), 2u);
+        EXPECT_EQ(ReadText(dir.File("macro.xml")), before);
+    }
 }
 
 TEST_F(GroupFile, ImportThatCannotBeSavedAddsNothing) {

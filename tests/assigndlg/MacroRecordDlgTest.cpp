@@ -231,15 +231,114 @@ TEST(MacroRecordDlg, PagesControlTheCapture) {
     EXPECT_TRUE(rig.listener->IsRunning());
 }
 
+// Without a chosen group the switch goes back off and says what is missing.
 TEST(MacroRecordDlg, RecordSwitchNeedsAChosenGroup) {
+    const struct {
+        const char* what;
+        const char* library;
+        const char* message;
+    } cases[] = {
+        {"no group at all", "<config group=\"0\"/>", "Add a macro group with New, then start recording."},
+        {"none selected", "<config group=\"0\"/><macro><group name=\"x\"/></macro>",
+         "Select the macro group to record into, then start recording."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        DialogRig rig;
+        rig.Open(c.library);
+        rig.Groups()->SetSel(-1, false);
+        std::vector<std::string> messages;
+        ui::SetMessageBoxHook([&](const ui::MessageBoxRequest& r) {
+            // The reader is stopped before the message shows.
+            EXPECT_FALSE(rig.listener->IsRunning());
+            messages.push_back(r.caption.toStdString() + "|" + r.text.toStdString());
+            return ui::IDOK;
+        });
+        rig.Click("chk_macro_record");
+        auto* sw = rig.Find<QAbstractButton>("chk_macro_record");
+        EXPECT_FALSE(sw->isChecked());
+        EXPECT_EQ(sw->text(), "Start record");
+        EXPECT_FALSE(rig.listener->IsRunning());
+        EXPECT_EQ(rig.library.Config().recording, 0);
+        EXPECT_EQ(messages, std::vector<std::string>{std::string("Warning|") + c.message});
+    }
+}
+
+// A stored index that names no entry selects nothing (the list would show its
+// first entry by itself), so that choosing any entry, the first one included,
+// is a change that is stored and saved.
+TEST(MacroRecordDlg, StoredIndexThatNamesNoEntrySelectsNothing) {
     DialogRig rig;
-    rig.Open("<config group=\"0\"/>");
-    rig.Click("chk_macro_record");
+    rig.Open("<config type=\"2\" media=\"50\" function=\"2\" play=\"-1\"/>");
+    MacroRecordConfig& cfg = rig.library.Config();
+    EXPECT_EQ(cfg.playValue, 0);
+    const struct {
+        const char* list;
+        int32_t MacroRecordConfig::*field;
+        int32_t stored;
+        const char* saved;
+    } cases[] = {
+        {"cmb_media_keys", &MacroRecordConfig::media, 50, "media=\"0\""},
+        {"cmb_function_keys", &MacroRecordConfig::function, 2, "function=\"0\""},
+        {"macro_play_mode", &MacroRecordConfig::play, -1, "play=\"0\""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.list);
+        auto* list = rig.Find<ui::SComboBox>(c.list);
+        ASSERT_GT(list->GetCount(), 0);
+        EXPECT_EQ(list->GetCurSel(), -1);
+        EXPECT_EQ(list->currentText(), "");
+        EXPECT_EQ(cfg.*c.field, c.stored);
+        list->setCurrentIndex(0);  // the user picks the first entry
+        EXPECT_EQ(cfg.*c.field, 0);
+        EXPECT_NE(rig.MacroXml().find(c.saved), std::string::npos);
+    }
+    EXPECT_EQ(cfg.playValue, rig.Find<ui::SComboBox>("macro_play_mode")->GetItemData(0));
+}
+
+std::string Repeat(const std::string& unit, size_t n) {
+    std::string s;
+    s.reserve(unit.size() * n);
+    for (size_t i = 0; i < n; ++i) s += unit;
+    return s;
+}
+
+// Recording and New stop at the library's limits and say so; what is left
+// saves and loads again.
+TEST(MacroRecordDlg, RecordingAndNewStopAtTheLibrarysLimits) {
+    DialogRig rig;
+    // Every group but one step taken: one full group and the empty one recorded into.
+    rig.Open("<config group=\"1\" mode=\"2\"/><macro><group name=\"full\">" +
+             Repeat("<item code=\"458756\" state=\"1\"/>", MacroLibrary::kMaxSteps - 1) +
+             "</group><group name=\"rec\"/>" + Repeat("<group/>", MacroLibrary::kMaxGroups - 2) + "</macro>");
+    std::vector<std::string> messages;
+    ui::SetMessageBoxHook([&](const ui::MessageBoxRequest& r) {
+        messages.push_back(r.caption.toStdString() + "|" + r.text.toStdString());
+        return ui::IDOK;
+    });
     auto* sw = rig.Find<QAbstractButton>("chk_macro_record");
+    rig.Click("chk_macro_record");
+    ASSERT_TRUE(rig.dlg->CaptureRunning());
+    rig.dlg->PostMessage(MacroRecordDlg::kKeyMessage, 0x70004, 1);
+    rig.dlg->PostMessage(MacroRecordDlg::kKeyMessage, 0x70004, 0);  // one step too many
+    rig.dlg->PostMessage(MacroRecordDlg::kKeyMessage, 0x70005, 1);  // finds recording stopped
+    QApplication::processEvents();
+    EXPECT_EQ(rig.StepsOf(1), "70004 1 0 A\n");
     EXPECT_FALSE(sw->isChecked());
     EXPECT_EQ(sw->text(), "Start record");
     EXPECT_FALSE(rig.listener->IsRunning());
-    EXPECT_EQ(rig.library.Config().recording, 0);
+    EXPECT_EQ(messages, std::vector<std::string>{
+                            "Warning|The macros hold 20000 steps, as many as they can. Recording has stopped."});
+
+    rig.Click("groupAdd");
+    EXPECT_EQ(rig.Groups()->GetCount(), static_cast<int>(MacroLibrary::kMaxGroups));
+    ASSERT_EQ(messages.size(), 2u);
+    EXPECT_EQ(messages[1], "Warning|The macros hold 1000 groups, as many as they can. Delete a group to add another.");
+
+    ASSERT_TRUE(rig.library.Save());  // what the window does after OK
+    MacroLibrary next;
+    ASSERT_TRUE(next.Load(rig.File("macro.xml")));
+    EXPECT_EQ(next.Groups(), rig.library.Groups());
 }
 
 TEST(MacroRecordDlg, DelayModesAndTheirEdit) {
@@ -305,10 +404,23 @@ TEST(MacroRecordDlg, ImportAndExportThroughTheButtons) {
     EXPECT_EQ(rig.Groups()->GetCount(), 3);
     EXPECT_EQ(rig.MacroXml(), saved);
 
+    // More steps than the library has room for, with the steps it holds: refused
+    // before anything is saved.
+    std::string many = "<group name=\"many\">";
+    for (size_t i = 0; i + 4 < MacroLibrary::kMaxSteps; ++i) many += "<item code=\"458756\" state=\"1\"/>";
+    WriteText(rig.File("many.xml"), many + "</group>");
+    answer = QString::fromStdString(rig.File("many.xml"));
+    rig.Click("groupImport");
+    ASSERT_EQ(messages.size(), 3u);
+    EXPECT_EQ(messages[2],
+              "With this file the macros would hold more than 1000 groups or 20000 steps. Nothing was imported.");
+    EXPECT_EQ(rig.Groups()->GetCount(), 3);
+    EXPECT_EQ(rig.MacroXml(), saved);
+
     answer.clear();  // the user cancelled the file dialog
     rig.Click("groupImport");
     rig.Click("groupExport");
-    EXPECT_EQ(messages.size(), 2u);
+    EXPECT_EQ(messages.size(), 3u);
 }
 
 // Pixels that differ between two shots inside rect.
@@ -357,6 +469,11 @@ TEST(MacroRecordDlg, EveryPageInBothLanguages) {
         rig.Click("groupExport");
         EXPECT_EQ(message, lang == std::string("lang_cn") ? QString::fromUtf8("警告|请先选中要导出的宏组。")
                                                           : QString("Warning|Select the macro group to export."));
+        rig.Click("chk_macro_record");  // off, then on without a selected group
+        rig.Click("chk_macro_record");
+        EXPECT_EQ(message, lang == std::string("lang_cn")
+                               ? QString::fromUtf8("警告|请先选中要录制到的宏组，再开始录制。")
+                               : QString("Warning|Select the macro group to record into, then start recording."));
     }
     // Each page draws something of its own, and each language its own words.
     for (int a = 0; a < 4; ++a) {

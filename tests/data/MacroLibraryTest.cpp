@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "data/TempDir.h"
 
 namespace {
@@ -162,6 +164,34 @@ TEST_F(MacroLibraryTest, AddGroupAndAddStepStopAtTheLimits) {
     EXPECT_TRUE(lib.AddGroup());
     ASSERT_TRUE(lib.Save());
     EXPECT_TRUE(lib.Load(path));
+}
+
+// Whatever reaches the library in memory, Save never writes a file that the
+// next start would reject (and so replace with an empty library).
+TEST_F(MacroLibraryTest, SaveNeverWritesWhatLoadWouldReject) {
+    const std::string path = dir.File("macro.xml");
+    const struct {
+        const char* what;
+        std::function<void()> grow;
+    } cases[] = {
+        {"a group too many", [&] { lib.Groups().resize(MacroLibrary::kMaxGroups + 1); }},
+        {"a step too many",
+         [&] {
+             lib.Groups()[0].steps.assign(MacroLibrary::kMaxSteps + 1, MacroStep{0x70004, 1, 0, "A"});
+         }},
+        {"too many bytes", [&] { lib.Groups()[0].name.assign(MacroLibrary::kFileLimits.maxBytes, 'n'); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        WriteText(path, MacroFile(2, 3));
+        ASSERT_TRUE(lib.Load(path));
+        const std::string before = ReadText(path);
+        EXPECT_TRUE(lib.WithinLimits());
+        c.grow();
+        EXPECT_FALSE(lib.WithinLimits());
+        EXPECT_FALSE(lib.Save());
+        EXPECT_EQ(ReadText(path), before);
+    }
 }
 
 TEST_F(MacroLibraryTest, AddGroupPicksTheFirstFreeNameFromTheCount) {
