@@ -8,26 +8,44 @@ run so that the machine's noise falls on both:
     window) over a quiet period, from /proc/<pid>/stat and the schedstat of
     every thread.
 
-Usage: bench/app_figures.py [BUILD_DIR]   (RUNS=7 IDLE_SECONDS=10 by default)
+Usage: bench/app_figures.py [--xvfb] [BUILD_DIR]   (RUNS=7 IDLE_SECONDS=10 by default)
 Both programs run on Qt's offscreen platform unless QT_QPA_PLATFORM says otherwise.
+
+--xvfb runs both on a real X server instead (Xvfb, started for the run on a free
+display, Qt's xcb platform; apt-get install xvfb), three starts each by default,
+and takes the memory one second (SETTLE_SECONDS) after the window is shown, when
+the X server has answered and the first frames are painted; the offscreen
+platform has no server, no shared-memory back buffer and no X fonts to pay for.
+The memory is also split into anonymous (heap), file-backed (code and mapped
+files) and shared (the window's back buffer, shared with the X server) pages.
+IDLE_SECONDS=0 leaves out the idle figures.
 """
 import glob
 import os
+import shutil
 import statistics
 import subprocess
 import sys
 import tempfile
 import time
 
-BUILD = sys.argv[1] if len(sys.argv) > 1 else "build"
-RUNS = int(os.environ.get("RUNS", "7"))
+ARGS = [a for a in sys.argv[1:] if a != "--xvfb"]
+XVFB = "--xvfb" in sys.argv[1:]
+BUILD = ARGS[0] if ARGS else "build"
+RUNS = int(os.environ.get("RUNS", "3" if XVFB else "7"))
 IDLE_SECONDS = float(os.environ.get("IDLE_SECONDS", "10"))
+SETTLE_SECONDS = float(os.environ.get("SETTLE_SECONDS", "1" if XVFB else "0"))
+DISPLAY = None  # set by start_xvfb
 TICKS = os.sysconf("SC_CLK_TCK")
 
 
 def environment(kind, scratch):
     env = dict(os.environ)
-    env.setdefault("QT_QPA_PLATFORM", "offscreen")
+    if DISPLAY:
+        env.update(DISPLAY=DISPLAY, QT_QPA_PLATFORM="xcb")
+        env.pop("WAYLAND_DISPLAY", None)
+    else:
+        env.setdefault("QT_QPA_PLATFORM", "offscreen")
     if kind == "kbconf":
         home = os.path.join(scratch, "home")
         runtime = os.path.join(scratch, "run")
@@ -44,12 +62,15 @@ def command(kind, hidden=False):
     return [os.path.join(BUILD, "bin", "kbconf_barewindow")]
 
 
-def rss_kib(pid):
+def memory_kib(pid):
+    """Resident memory in KiB: total, anonymous, file-backed, shared."""
+    fields = {}
     with open(f"/proc/{pid}/status") as f:
         for line in f:
-            if line.startswith("VmRSS:"):
-                return int(line.split()[1])
-    return 0
+            key, _, value = line.partition(":")
+            if key in ("VmRSS", "RssAnon", "RssFile", "RssShmem"):
+                fields[key] = int(value.split()[0])
+    return tuple(fields.get(k, 0) for k in ("VmRSS", "RssAnon", "RssFile", "RssShmem"))
 
 
 def one_start(kind):
@@ -62,12 +83,14 @@ def one_start(kind):
             if line.strip() == "shown":
                 shown = time.perf_counter() - t0
                 break
-        rss = rss_kib(p.pid) if shown is not None else 0
+        if shown is not None and SETTLE_SECONDS > 0:
+            time.sleep(SETTLE_SECONDS)
+        memory = memory_kib(p.pid) if shown is not None and p.poll() is None else None
         p.terminate()
         p.wait(timeout=10)
-        if shown is None:
-            sys.exit(f"{kind} never said it was shown")
-        return shown * 1000.0, rss / 1024.0
+        if memory is None:
+            sys.exit(f"{kind} never said it was shown, or ended before its memory was taken")
+        return (shown * 1000.0,) + tuple(m / 1024.0 for m in memory)
 
 
 def cpu_ticks(pid):
@@ -101,22 +124,52 @@ def idle(kind):
         return 100.0 * (c1 - c0) / TICKS / seconds, (w1 - w0) / seconds
 
 
-def main():
-    starts = {"kbconf": [], "bare": []}
-    for _ in range(RUNS):  # interleaved, so both see the same machine
-        for kind in ("bare", "kbconf"):
-            starts[kind].append(one_start(kind))
-    idles = {kind: idle(kind) for kind in ("bare", "kbconf")}
+def start_xvfb():
+    """Starts Xvfb on a free display; returns the process and sets DISPLAY."""
+    global DISPLAY
+    if not shutil.which("Xvfb"):
+        sys.exit("--xvfb needs Xvfb (apt-get install xvfb)")
+    read_end, write_end = os.pipe()
+    server = subprocess.Popen(["Xvfb", "-displayfd", str(write_end), "-screen", "0", "1920x1080x24",
+                               "-nolisten", "tcp"], pass_fds=(write_end,),
+                              stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    os.close(write_end)
+    with os.fdopen(read_end) as f:
+        number = f.readline().strip()
+    if not number:
+        server.kill()
+        sys.exit("Xvfb did not start")
+    DISPLAY = ":" + number
+    return server
 
-    print(f"{'':28}{'bare window':>14}{'kbconf':>14}{'difference':>14}")
-    med = {k: (statistics.median(x[0] for x in v), statistics.median(x[1] for x in v)) for k, v in starts.items()}
-    print(f"{'start to shown, ms (median)':28}{med['bare'][0]:14.1f}{med['kbconf'][0]:14.1f}"
-          f"{med['kbconf'][0] - med['bare'][0]:14.1f}")
-    print(f"{'resident memory, MB (median)':28}{med['bare'][1]:14.1f}{med['kbconf'][1]:14.1f}"
-          f"{med['kbconf'][1] - med['bare'][1]:14.1f}")
-    print(f"{'idle CPU, % of one core':28}{idles['bare'][0]:14.3f}{idles['kbconf'][0]:14.3f}")
-    print(f"{'idle wake-ups per second':28}{idles['bare'][1]:14.2f}{idles['kbconf'][1]:14.2f}")
-    print(f"({RUNS} interleaved starts each; idle over {IDLE_SECONDS:g} s, kbconf started with -hid)")
+
+def main():
+    server = start_xvfb() if XVFB else None
+    try:
+        starts = {"kbconf": [], "bare": []}
+        for _ in range(RUNS):  # interleaved, so both see the same machine
+            for kind in ("bare", "kbconf"):
+                starts[kind].append(one_start(kind))
+        idles = {kind: idle(kind) for kind in ("bare", "kbconf")} if IDLE_SECONDS > 0 else None
+    finally:
+        if server:
+            server.terminate()
+            server.wait(timeout=10)
+
+    print(f"{'':32}{'bare window':>14}{'kbconf':>14}{'difference':>14}")
+    rows = [("start to shown, ms", "{:14.1f}"), ("resident memory, MB", "{:14.1f}"),
+            ("  anonymous, MB", "{:14.1f}"), ("  file-backed, MB", "{:14.1f}"), ("  shared, MB", "{:14.1f}")]
+    for i, (label, fmt) in enumerate(rows):
+        bare = statistics.median(x[i] for x in starts["bare"])
+        kb = statistics.median(x[i] for x in starts["kbconf"])
+        print(f"{label + ' (median)':32}" + fmt.format(bare) + fmt.format(kb) + fmt.format(kb - bare))
+    if idles:
+        print(f"{'idle CPU, % of one core':32}{idles['bare'][0]:14.3f}{idles['kbconf'][0]:14.3f}")
+        print(f"{'idle wake-ups per second':32}{idles['bare'][1]:14.2f}{idles['kbconf'][1]:14.2f}")
+    where = f"Xvfb {DISPLAY}, xcb" if XVFB else os.environ.get("QT_QPA_PLATFORM", "offscreen")
+    settle = f", memory {SETTLE_SECONDS:g} s after shown" if SETTLE_SECONDS > 0 else ""
+    idle_note = f"; idle over {IDLE_SECONDS:g} s, kbconf started with -hid" if idles else ""
+    print(f"({where}; {RUNS} interleaved starts each{settle}{idle_note})")
 
 
 if __name__ == "__main__":

@@ -13,6 +13,7 @@
 #include "hid/HidEnumerator.h"
 #include "hid/HidLog.h"
 #include "platform/Clock.h"
+#include "platform/Hex.h"
 #include "platform/Platform.h"
 #include "platform/ProcessRunner.h"
 #include "protocol/DeviceTable.h"
@@ -22,13 +23,7 @@ namespace cli {
 namespace fs = std::filesystem;
 namespace {
 
-std::string Hex(unsigned value, int digits) {
-    char text[16];
-    std::snprintf(text, sizeof text, "%0*x", digits, value);
-    return text;
-}
-
-std::string Part(int32_t value) { return value < 0 ? "--" : Hex(static_cast<unsigned>(value), 2); }
+std::string Part(int32_t value) { return value < 0 ? "--" : platform::HexNumber(static_cast<unsigned>(value), 2); }
 
 // Restores the transport's log sink when the run ends.
 class LogSinkScope {
@@ -77,10 +72,10 @@ int List(std::ostream& out, std::ostream& err) {
         for (const auto& i : list) {
             int32_t mi = -1, col = -1;
             hid::ParseDevicePath(i.path, nullptr, nullptr, &mi, &col);
-            out << "path=" << i.path << " vendor=" << Hex(static_cast<unsigned>(i.vendorId), 4)
-                << " product=" << Hex(static_cast<unsigned>(i.productId), 4) << " mi=" << Part(mi)
-                << " col=" << Part(col) << " version=0x" << Hex(i.versionNumber, 4) << " usage-page=0x"
-                << Hex(i.usagePage, 4) << " usage=0x" << Hex(i.usage, 4) << "\n";
+            out << "path=" << i.path << " vendor=" << platform::HexNumber(static_cast<unsigned>(i.vendorId), 4)
+                << " product=" << platform::HexNumber(static_cast<unsigned>(i.productId), 4) << " mi=" << Part(mi)
+                << " col=" << Part(col) << " version=0x" << platform::HexNumber(i.versionNumber, 4) << " usage-page=0x"
+                << platform::HexNumber(i.usagePage, 4) << " usage=0x" << platform::HexNumber(i.usage, 4) << "\n";
             ++found;
         }
     }
@@ -101,8 +96,8 @@ void Status(const LedEffectTable& effects, const SideLightTable& sides, std::ost
     out << "side.selected=" << sides.GetSelected() << "\n";
     for (int i = 0; i < SideLightTable::kSlotCount; ++i) {
         const SideLightSlot* s = sides.GetSlot(i);
-        out << "side." << i << " level=" << int{s->Brightness()} << " first=0x" << Hex(s->first, 2) << " second=0x"
-            << Hex(s->second, 2) << "\n";
+        out << "side." << i << " level=" << int{s->Brightness()} << " first=0x" << platform::HexNumber(s->first, 2)
+            << " second=0x" << platform::HexNumber(s->second, 2) << "\n";
     }
 }
 

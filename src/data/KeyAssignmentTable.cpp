@@ -1,17 +1,10 @@
 #include "data/KeyAssignmentTable.h"
 
-#include <cstdio>
-
 #include "data/LenientNumber.h"
 #include "data/XmlFile.h"
+#include "platform/Hex.h"
 
 namespace {
-
-std::string Hex(std::int32_t code) {
-    char text[16];
-    std::snprintf(text, sizeof text, "%x", static_cast<unsigned>(static_cast<std::uint32_t>(code)));
-    return text;
-}
 
 std::int32_t AsInt(std::uint32_t v) { return static_cast<std::int32_t>(v); }
 
@@ -81,7 +74,7 @@ std::string KeyAssignmentTable::Serialize(const Entries& entries) {
     pugi::xml_document doc;
     for (const KeyAssignment& entry : entries) {
         pugi::xml_node record = doc.append_child("record");
-        record.append_attribute("code").set_value(Hex(entry.code).c_str());
+        record.append_attribute("code").set_value(platform::HexNumber(static_cast<std::uint32_t>(entry.code)).c_str());
         record.append_attribute("play").set_value(entry.play);
         record.append_attribute("type").set_value(entry.type);
         record.append_attribute("repeat").set_value(entry.repeat);
@@ -89,7 +82,7 @@ std::string KeyAssignmentTable::Serialize(const Entries& entries) {
         record.append_attribute("group").set_value(entry.group.c_str());
         for (const MacroStep& step : entry.steps) {
             pugi::xml_node item = record.append_child("item");
-            item.append_attribute("code").set_value(Hex(step.code).c_str());
+            item.append_attribute("code").set_value(platform::HexNumber(static_cast<std::uint32_t>(step.code)).c_str());
             item.append_attribute("state").set_value(static_cast<std::uint32_t>(step.state));
             item.append_attribute("delay").set_value(static_cast<std::uint32_t>(step.delay));
             item.append_attribute("name").set_value(step.name.c_str());

@@ -1,9 +1,10 @@
 #include "helper/EventNodes.h"
 
 #include <algorithm>
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
+
+#include "platform/Hex.h"
 
 namespace kbhelper {
 
@@ -13,8 +14,9 @@ std::vector<std::string> FindEventNodes(uint16_t vendor, uint16_t product, const
     auto readHex = [](const fs::path& p) -> long {
         std::ifstream in(p);
         std::string text;
-        if (!(in >> text)) return -1;
-        return std::strtol(text.c_str(), nullptr, 16);
+        uint32_t value = 0;
+        if (!(in >> text) || platform::ReadHex(text, &value) != text.size()) return -1;
+        return static_cast<long>(value);
     };
     std::vector<std::string> nodes;
     std::error_code ec;

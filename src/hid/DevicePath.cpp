@@ -1,5 +1,7 @@
 #include "hid/DevicePath.h"
 
+#include "platform/Hex.h"
+
 namespace hid {
 namespace {
 
@@ -17,21 +19,11 @@ bool Take(std::string_view s, size_t& pos, std::string_view marker, size_t count
     return true;
 }
 
+// The leading hex digits of a part (none: 0).
 int32_t ReadHex(std::string_view part) {
-    int32_t value = 0;
-    for (char c : part) {
-        int digit;
-        if (c >= '0' && c <= '9')
-            digit = c - '0';
-        else if (c >= 'a' && c <= 'f')
-            digit = c - 'a' + 10;
-        else if (c >= 'A' && c <= 'F')
-            digit = c - 'A' + 10;
-        else
-            break;
-        value = value * 16 + digit;
-    }
-    return value;
+    uint32_t value = 0;
+    platform::ReadHex(part, &value);
+    return static_cast<int32_t>(value);
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include "hid/HidEnumerator.h"
 #include "hid/HidLog.h"
 #include "platform/Event.h"
+#include "platform/Hex.h"
 #include "platform/HidBackend.h"
 
 namespace hid {
@@ -253,14 +254,7 @@ size_t HidDevice::ReadLocked(uint8_t* buffer, size_t len, int64_t timeoutMs, pla
         gotData = result > 0;
     }
     if (gotData && result > 0) {
-        static const char digits[] = "0123456789abcdef";
-        std::string dump;
-        for (size_t i = 0; i < len; ++i) {
-            if (i) dump += ' ';
-            dump += digits[buffer[i] >> 4];
-            dump += digits[buffer[i] & 15];
-        }
-        HidLog("%s\n", dump.c_str());
+        HidLog("%s\n", platform::HexBytes(buffer, len).c_str());
     }
     HidLog("已读长度为 %d\n", static_cast<int>(result));
     return result;

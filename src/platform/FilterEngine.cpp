@@ -12,6 +12,7 @@
 #include <set>
 
 #include "platform/Event.h"
+#include "platform/Hex.h"
 
 namespace platform {
 namespace {
@@ -22,16 +23,6 @@ constexpr uint32_t kCapture = 0x226010;
 constexpr uint32_t kKeyRequest = 0x226044;
 constexpr uint32_t kKeyTable = 0x22A000;
 constexpr size_t kMaxQueued = 1024;
-
-std::string Hex(const std::vector<uint8_t>& bytes) {
-    std::string s;
-    char t[4];
-    for (size_t i = 0; i < bytes.size(); ++i) {
-        std::snprintf(t, sizeof t, i ? " %02x" : "%02x", bytes[i]);
-        s += t;
-    }
-    return s;
-}
 
 struct Pending {
     const void* channel = nullptr;
@@ -115,7 +106,7 @@ FilterResult FilterEngine::Core::Control(const void* channel, uint32_t accessBit
         if (sink) {
             char head[64];
             std::snprintf(head, sizeof head, "%lld vhidflt -- -- ioctl:%x", static_cast<long long>(ms), code);
-            const std::string bytes = Hex(request.input);
+            const std::string bytes = HexBytes(request.input);
             sink(bytes.empty() ? std::string(head) : head + (" " + bytes));
         }
         if (watcher) watcher->OnRequest(request);

@@ -4,7 +4,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFont>
-#include <QRegularExpression>
+#include <QFontDatabase>
 #include <pugixml.hpp>
 
 #include "ui/BuiltinWidgets.h"
@@ -49,8 +49,17 @@ bool UiApp::LoadUiDef(const QString& resName) {
     if (pugi::xml_node font = root.child("font")) {
         QFont f = QApplication::font();
         const QString face = QString::fromUtf8(font.attribute("face").value());
-        if (!face.isEmpty())
-            f.setFamilies({face, QStringLiteral("WenQuanYi Micro Hei"), QStringLiteral("Noto Sans CJK SC")});
+        QStringList families{face};
+        // Small fonts of our own come before the system's CJK fonts: the English
+        // interface needs only the two glyphs of its "中文" button, and taking
+        // them from a whole CJK font maps megabytes of it.
+        for (pugi::xml_node file : root.children("fontfile")) {
+            const int id = QFontDatabase::addApplicationFont(
+                provider_.RelativeFile(QString::fromUtf8(file.attribute("src").value())));
+            if (id >= 0) families += QFontDatabase::applicationFontFamilies(id);
+        }
+        families << QStringLiteral("WenQuanYi Micro Hei") << QStringLiteral("Noto Sans CJK SC");
+        if (!face.isEmpty()) f.setFamilies(families);
         if (int size = font.attribute("size").as_int(0); size > 0) f.setPointSize(size);
         QApplication::setFont(f);
     }
@@ -59,16 +68,23 @@ bool UiApp::LoadUiDef(const QString& resName) {
         QFile f(provider_.RelativeFile(QString::fromUtf8(style.attribute("src").value())));
         if (f.open(QIODevice::ReadOnly)) styleSheet_ += QString::fromUtf8(f.readAll()) + u'\n';
     }
-    // "@color/NAME" in the style sheet names an entry of the colour table.
-    static const QRegularExpression ref(QStringLiteral("@color/([A-Za-z0-9_]+)"));
+    // "@color/NAME" in the style sheet names an entry of the colour table. A plain
+    // scan: the regular expression engine would cost more memory than the rest.
+    const QString ref = QStringLiteral("@color/");
+    auto isNameChar = [](QChar c) {
+        return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') || (c >= u'0' && c <= u'9') || c == u'_';
+    };
     QString resolved;
     qsizetype last = 0;
-    for (auto it = ref.globalMatch(styleSheet_); it.hasNext();) {
-        const auto m = it.next();
-        resolved += styleSheet_.mid(last, m.capturedStart() - last);
-        const QColor c = colors_.Value(m.captured(1));
-        resolved += c.isValid() ? c.name(QColor::HexArgb) : m.captured(0);
-        last = m.capturedEnd();
+    for (qsizetype at = styleSheet_.indexOf(ref); at >= 0; at = styleSheet_.indexOf(ref, at + 1)) {
+        const qsizetype nameStart = at + ref.size();
+        qsizetype end = nameStart;
+        while (end < styleSheet_.size() && isNameChar(styleSheet_[end])) ++end;
+        if (end == nameStart) continue;  // no name: left as it is
+        resolved += styleSheet_.mid(last, at - last);
+        const QColor c = colors_.Value(styleSheet_.mid(nameStart, end - nameStart));
+        resolved += c.isValid() ? c.name(QColor::HexArgb) : styleSheet_.mid(at, end - at);
+        last = end;
     }
     resolved += styleSheet_.mid(last);
     styleSheet_ = resolved;

@@ -73,17 +73,17 @@ bool SkinTable::Load(const QByteArray& xml, const ResourceProvider& provider) {
     for (pugi::xml_node n : doc.child("skin").children()) {
         const QString name = Attr(n, "name");
         if (name.isEmpty()) continue;
-        QPixmap pm = provider.LoadPixmap(Attr(n, "src"));
-        if (pm.isNull()) continue;
-        const int states = n.attribute("states").as_int(1);
-        skins_.insert(name, std::make_shared<Skin>(name, pm, states, n.attribute("vertical").as_int(0) != 0,
-                                                   ParseMargins(Attr(n, "margin"))));
+        skins_.remove(name);
+        definitions_.insert(name, Definition{Attr(n, "src"), n.attribute("states").as_int(1),
+                                             n.attribute("vertical").as_int(0) != 0, ParseMargins(Attr(n, "margin"))});
     }
     return true;
 }
 
 void SkinTable::Add(SkinPtr skin) {
-    if (skin) skins_.insert(skin->Name(), std::move(skin));
+    if (!skin) return;
+    definitions_.remove(skin->Name());
+    skins_.insert(skin->Name(), std::move(skin));
 }
 
 SkinPtr SkinTable::Find(const QString& name) const {
@@ -91,6 +91,18 @@ SkinPtr SkinTable::Find(const QString& name) const {
     if (auto it = skins_.find(name); it != skins_.end()) return *it;
     if (auto it = imageSkins_.find(name); it != imageSkins_.end()) return *it;
     if (!provider_) return {};
+    // A table skin's picture is decoded when first asked for: most of them belong
+    // to dialogs and menus that a session may never open.
+    if (auto it = definitions_.find(name); it != definitions_.end()) {
+        const Definition d = *it;
+        definitions_.erase(it);
+        QPixmap pm = provider_->LoadPixmap(d.src);
+        if (!pm.isNull()) {
+            auto skin = std::make_shared<Skin>(name, pm, d.states, d.vertical, d.margin);
+            skins_.insert(name, skin);
+            return skin;
+        }
+    }
     QPixmap pm = provider_->LoadPixmap(name);
     if (pm.isNull()) return {};
     auto skin = std::make_shared<Skin>(name, pm, 1, false);

@@ -40,17 +40,25 @@ private:
 
 class SkinTable {
 public:
-    // Reads the skin definitions and loads their pictures through the provider.
+    // Reads the skin definitions; each picture is loaded through the provider
+    // when its skin is first found.
     bool Load(const QByteArray& xml, const ResourceProvider& provider);
     // A skin by table name; a name that is not in the table but names an image
     // resource becomes a one-frame skin. Null when neither.
     SkinPtr Find(const QString& name) const;
     void Add(SkinPtr skin);
-    int Count() const { return int(skins_.size()); }
+    int Count() const { return int(skins_.size() + definitions_.size()); }
     void SetProvider(const ResourceProvider* provider) { provider_ = provider; }
 
 private:
-    QHash<QString, SkinPtr> skins_;
+    struct Definition {
+        QString src;
+        int states = 1;
+        bool vertical = false;
+        QMargins margin;
+    };
+    mutable QHash<QString, SkinPtr> skins_;
+    mutable QHash<QString, Definition> definitions_;  // not decoded yet
     mutable QHash<QString, SkinPtr> imageSkins_;
     const ResourceProvider* provider_ = nullptr;
 };

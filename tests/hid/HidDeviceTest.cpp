@@ -302,7 +302,10 @@ TEST_F(HidDeviceTest, EachOperationHoldsTheNamedLockOfItsKind) {
              d.SetFeature(f);
          }},
     };
-    for (const auto& [held, unused] : ops) {
+    for (const auto& op : ops) {
+        // A plain reference, not a structured binding: the holder thread's
+        // lambda captures it, which clang 14 refuses for a binding.
+        const std::string& held = op.first;
         SCOPED_TRACE(held);
         std::vector<HidDevice> devices;
         for (size_t i = 0; i < ops.size(); ++i) {

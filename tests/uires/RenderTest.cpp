@@ -11,6 +11,7 @@
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QRawFont>
 #include <vector>
 
 #include "ExpectedWidgets.h"
@@ -279,6 +280,30 @@ std::vector<std::string>* g_warnings = nullptr;
 
 void CollectWarnings(QtMsgType type, const QMessageLogContext&, const QString& msg) {
     if (g_warnings && type != QtDebugMsg && type != QtInfoMsg) g_warnings->push_back(msg.toStdString());
+}
+
+TEST_F(UiresRender, EnglishMainWindowDrawsItsCjkTextFromTheShippedLabelFont) {
+    // The English window's only CJK text is the language button; its glyphs come
+    // from the small label font, so that no system CJK font is loaded for it. A
+    // CJK text added to the English window needs its glyphs in that font too.
+    const QRawFont labels(Uires() + QStringLiteral("/font/language-labels.ttf"), 10);
+    ASSERT_TRUE(labels.isValid());
+    ASSERT_TRUE(QApplication::font().families().contains(labels.familyName()));
+    ASSERT_TRUE(ui_->SetLanguage(QStringLiteral("lang_en")));
+    auto main = Render(QStringLiteral("XML_MAINWND"), QStringLiteral("uires_XML_MAINWND_labels_en"));
+    ASSERT_TRUE(main);
+    int cjk = 0;
+    for (const QWidget* w : main->findChildren<QWidget*>()) {
+        QString text;
+        if (auto* b = qobject_cast<const QAbstractButton*>(w)) text = b->text();
+        if (auto* l = qobject_cast<const QLabel*>(w)) text = l->text();
+        for (const uint c : text.toUcs4()) {
+            if (c < 0x2E80) continue;
+            ++cjk;
+            EXPECT_TRUE(labels.supportsCharacter(c)) << w->objectName().toStdString() << " U+" << std::hex << c;
+        }
+    }
+    EXPECT_GT(cjk, 0);  // the "中文" button is there
 }
 
 TEST_F(UiresRender, StyleSheetParses) {

@@ -1,8 +1,8 @@
 #include "platform/sim/SimControlCommands.h"
 
-#include <cstdio>
 #include <vector>
 
+#include "platform/Hex.h"
 #include "platform/sim/SimControl.h"
 
 namespace platform::sim {
@@ -22,20 +22,8 @@ std::vector<std::string_view> Words(std::string_view line) {
 
 // 1 to 4 hex digits.
 bool ParseHex16(std::string_view text, uint16_t* out) {
-    if (text.empty() || text.size() > 4) return false;
-    unsigned value = 0;
-    for (char c : text) {
-        int digit;
-        if (c >= '0' && c <= '9')
-            digit = c - '0';
-        else if (c >= 'a' && c <= 'f')
-            digit = c - 'a' + 10;
-        else if (c >= 'A' && c <= 'F')
-            digit = c - 'A' + 10;
-        else
-            return false;
-        value = value * 16 + static_cast<unsigned>(digit);
-    }
+    uint32_t value = 0;
+    if (text.empty() || text.size() > 4 || ReadHex(text, &value) != text.size()) return false;
     *out = static_cast<uint16_t>(value);
     return true;
 }
@@ -47,12 +35,6 @@ bool ParseKey(std::string_view text, uint16_t* page, uint16_t* usage) {
 }
 
 std::string Error(const std::string& why) { return "error: " + why; }
-
-std::string Hex(unsigned value) {
-    char text[16];
-    std::snprintf(text, sizeof text, "%x", value);
-    return text;
-}
 
 }  // namespace
 
@@ -95,7 +77,7 @@ std::string SimControlCommands::StateText(const SimControlState& s) {
     std::string keys;
     for (uint32_t code : s.heldKeys) {
         if (!keys.empty()) keys += ',';
-        keys += Hex(code >> 16) + ':' + Hex(code & 0xFFFF);
+        keys += HexNumber(code >> 16) + ':' + HexNumber(code & 0xFFFF);
     }
     if (keys.empty()) keys = "-";
 

@@ -154,15 +154,10 @@ private:
 
 class SimHidBus::Handle final : public HidHandle {
 public:
-    Handle(SimHidBus* bus, std::shared_ptr<Node> node, size_t iface, uint32_t access, uint32_t share, bool overlapped,
-           uintptr_t id)
-        : bus_(bus),
-          node_(std::move(node)),
-          iface_(iface),
-          access_(access),
-          share_(share),
-          overlapped_(overlapped),
-          id_(id) {}
+    // The share mode is checked when the device is opened; the handle has no use for it.
+    Handle(SimHidBus* bus, std::shared_ptr<Node> node, size_t iface, uint32_t access, uint32_t /*share*/,
+           bool overlapped, uintptr_t id)
+        : bus_(bus), node_(std::move(node)), iface_(iface), access_(access), overlapped_(overlapped), id_(id) {}
 
     ~Handle() override {
         std::lock_guard lock(bus_->mutex_);
@@ -308,7 +303,6 @@ private:
     std::shared_ptr<Node> node_;
     size_t iface_;
     uint32_t access_;
-    uint32_t share_;
     bool overlapped_;
     uintptr_t id_;
 };

@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/Hex.h"
+
 namespace platform::sim {
 
 struct SimReport {
@@ -20,7 +22,7 @@ struct SimReport {
     // "2013 1a2c:7080 01 07 set_feature 07 ff ff 03 02 04 01 02" (no newline).
     std::string Format() const;
     // The bytes alone, "07 ff ff ...".
-    static std::string Hex(const std::vector<uint8_t>& bytes);
+    static std::string Hex(const std::vector<uint8_t>& bytes) { return HexBytes(bytes); }
 };
 
 }  // namespace platform::sim

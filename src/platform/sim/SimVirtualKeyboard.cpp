@@ -1,6 +1,6 @@
 #include "platform/sim/SimVirtualKeyboard.h"
 
-#include <cstdio>
+#include "platform/Hex.h"
 
 namespace platform::sim {
 namespace {
@@ -8,39 +8,23 @@ namespace {
 constexpr size_t kRecordSize = 64;
 constexpr size_t kSizes[5] = {0, 33, 4, 2, 2};
 
-std::string Hex(const uint8_t* p, size_t n, const char* sep = " ") {
-    std::string s;
-    char t[4];
-    for (size_t i = 0; i < n; ++i) {
-        std::snprintf(t, sizeof t, "%02x", p[i]);
-        if (i) s += sep;
-        s += t;
-    }
-    return s;
-}
-
 }  // namespace
 
 std::string SimVirtualKeyboard::Report::Describe() const {
-    char t[16];
     switch (id) {
     case 1: {
         std::string s = "kbd";
         for (int u = 0; u < 256; ++u)
-            if (bytes.size() == 33 && (bytes[1 + u / 8] >> (u % 8)) & 1) {
-                std::snprintf(t, sizeof t, " %02x", u);
-                s += t;
-            }
+            if (bytes.size() == 33 && (bytes[1 + u / 8] >> (u % 8)) & 1) s += " " + HexNumber(u, 2);
         return s == "kbd" ? "kbd -" : s;
     }
     case 2:
-        return "mouse " + Hex(bytes.data(), bytes.size());
+        return "mouse " + HexBytes(bytes);
     case 3:
     case 4:
-        std::snprintf(t, sizeof t, "%04x", bytes[0] | (bytes[1] << 8));
-        return std::string(id == 3 ? "cons " : "sys ") + t;
+        return std::string(id == 3 ? "cons " : "sys ") + HexNumber(bytes[0] | (bytes[1] << 8), 4);
     default:
-        return "bad " + Hex(bytes.data(), bytes.size());
+        return "bad " + HexBytes(bytes);
     }
 }
 
