@@ -40,7 +40,7 @@ TEST(AssignDialogE2E, SingleKeyIsCapturedFromTheKeyboard) {
     rig.keys.Tap(7, 4);
     ASSERT_TRUE(DialogRig::WaitUntil([&] { return cfg.skcode == 0x70004; }));
     EXPECT_EQ(text->text(), "A");
-    QApplication::processEvents();
+    ASSERT_TRUE(rig.KeysHandedOn());
     EXPECT_EQ(cfg.skcode, 0x70004) << "releases change nothing";
     EXPECT_EQ(rig.keyboard->ReportCount(), 0u);
 }
@@ -85,6 +85,7 @@ TEST(AssignDialogE2E, RecordsFromTheKeyboardInEachDelayMode) {
         next(false, 5, 0);
         EXPECT_EQ(rig.StepsOf(1), c.steps);
         EXPECT_EQ(rig.Steps()->GetCount(), 5);
+        ASSERT_TRUE(rig.KeysHandedOn());
         EXPECT_EQ(rig.keyboard->ReportCount(), 0u) << "the assigned key A did not fire";
 
         rig.Click("chk_macro_record");
@@ -114,6 +115,7 @@ TEST(AssignDialogE2E, OpeningReleasesHeldKeysAndNothingFiresWhileOpen) {
     ASSERT_TRUE(DialogRig::WaitUntil([&] { return rig.library.Config().skcode == 0x70006; }));
     rig.keys.Tap(7, 4);
     ASSERT_TRUE(DialogRig::WaitUntil([&] { return rig.library.Config().skcode == 0x70004; }));
+    ASSERT_TRUE(rig.KeysHandedOn());
     EXPECT_EQ(rig.keyboard->ReportCount(), reports);
 
     // Closed: the window's receiver gets the keys again.
