@@ -13,13 +13,18 @@ endfunction()
 # kbconf_test(NAME <exe> SOURCES ... [LIBS ...] [LABELS <label>] [GUI])
 # GUI tests are labelled 'gui' unless they name another label (end-to-end tests: 'e2e').
 # One GoogleTest executable whose cases are registered one by one in CTest.
-# GUI tests run on the offscreen platform and may write PNGs to <build>/screenshots.
+# GUI tests run on the offscreen platform, get the tests' support library and may
+# write PNGs to <build>/screenshots.
 function(kbconf_test)
   cmake_parse_arguments(T "GUI" "NAME" "SOURCES;LIBS;LABELS" ${ARGN})
   add_executable(${T_NAME} ${T_SOURCES})
   set_target_properties(${T_NAME} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
   target_include_directories(${T_NAME} PRIVATE ${CMAKE_SOURCE_DIR}/src ${CMAKE_SOURCE_DIR}/tests)
   target_link_libraries(${T_NAME} PRIVATE ${T_LIBS} GTest::gtest GTest::gtest_main GTest::gmock Threads::Threads)
+  if(T_GUI)
+    # The QApplication start-up and the screenshot folder (tests/support).
+    target_link_libraries(${T_NAME} PRIVATE kbconf_test_support)
+  endif()
   target_compile_definitions(${T_NAME} PRIVATE
     KBCONF_SOURCE_DIR="${CMAKE_SOURCE_DIR}"
     KBCONF_BINARY_DIR="${CMAKE_BINARY_DIR}"

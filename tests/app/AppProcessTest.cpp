@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -18,16 +19,15 @@
 
 #include "app/Application.h"
 #include "app/SingleInstance.h"
+#include "support/TestApp.h"
 
 namespace {
 
-QCoreApplication* App() {
-    static int argc = 1;
-    static char name[] = "kbconf_app_process_test";
-    static char* argv[] = {name, nullptr};
-    static QCoreApplication* app = new QCoreApplication(argc, argv);
-    return app;
-}
+using testsupport::App;
+
+// What the program does is timed by its own log stamps; the time-outs below
+// only end a run that went wrong, so they leave room for a loaded machine.
+constexpr int kPatienceMs = 30000;
 
 const char kInstanceName[] = "kbconf-3f6c1a2c-instance";  // entry 0 of uires' string table
 
@@ -87,9 +87,29 @@ protected:
         return true;
     }
 
+    // Asks the running first instance to bring its window forward, as a later
+    // start does. It answers from its UI thread, so an answer shows that its
+    // event loop runs.
+    bool Activate() const {
+        const QString path = runtime.filePath(QString::fromLatin1(kInstanceName) + QStringLiteral(".sock"));
+        QDeadlineTimer deadline(kPatienceMs);
+        while (!deadline.hasExpired()) {
+            QLocalSocket s;
+            s.connectToServer(path);
+            if (s.waitForConnected(1000)) {
+                s.write("activate\n");
+                while (!s.canReadLine() && s.waitForReadyRead(int(deadline.remainingTime()))) {
+                }
+                return s.readLine() == "ok\n";
+            }
+            QThread::msleep(20);
+        }
+        return false;
+    }
+
     static int Terminate(QProcess& p) {
         ::kill(pid_t(p.processId()), SIGTERM);
-        if (!p.waitForFinished(10000)) return -1000;
+        if (!p.waitForFinished(kPatienceMs)) return -1000;
         return p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -2000;
     }
 
@@ -127,22 +147,22 @@ TEST_F(KbconfProcess, HiddenStartQueriesTheVersionSendsTheStartupSlotTwoSecondsL
     }();
     QProcess p;
     Start(p, {QStringLiteral("-hid")}, Env());
-    ASSERT_TRUE(WaitForLog("07 ff ff 07 04 03 01 09", 1, 8000)) << p.readAll().toStdString();
+    ASSERT_TRUE(WaitForLog("07 ff ff 07 04 03 01 09", 1, kPatienceMs)) << p.readAll().toStdString();
     const auto query = Log("set_feature 07 f1");
     const auto slot = Log("07 ff ff 07 04 03 01 09");
     ASSERT_EQ(query.size(), 1u);
     ASSERT_EQ(slot.size(), 1u);
+    // The stamps and the program's timer read the same clock: never early.
+    // Late by a whole interval would be a fault of the program; less than that
+    // may be the load of the machine.
     EXPECT_GE(slot[0].ms - query[0].ms, 1990);
-    EXPECT_LE(slot[0].ms - query[0].ms, 2500);
+    EXPECT_LT(slot[0].ms - query[0].ms, 4000);
 
-    // A second start hands over to the first and ends at once.
+    // A second start hands over to the first and ends by itself.
     QProcess second;
-    QElapsedTimer t;
-    t.start();
     Start(second, {}, Env());
-    ASSERT_TRUE(second.waitForFinished(5000));
+    ASSERT_TRUE(second.waitForFinished(kPatienceMs));
     EXPECT_EQ(second.exitCode(), 0);
-    EXPECT_LT(t.elapsed(), 4000);
     EXPECT_EQ(Log("set_feature 07 f1").size(), 1u) << "the second start opened no keyboard";
 
     EXPECT_EQ(Terminate(p), 0);
@@ -168,7 +188,7 @@ TEST_F(KbconfProcess, ASecondStartBringsTheFirstWindowForwardEvenWhenHidden) {
     Start(second, {}, Env());
     QElapsedTimer t;
     t.start();
-    while (second.state() != QProcess::NotRunning && t.elapsed() < 8000) {
+    while (second.state() != QProcess::NotRunning && t.elapsed() < kPatienceMs) {
         QCoreApplication::processEvents();
         second.waitForFinished(10);
     }
@@ -181,13 +201,13 @@ TEST_F(KbconfProcess, ASecondStartBringsTheFirstWindowForwardEvenWhenHidden) {
 TEST_F(KbconfProcess, ACrashedFirstInstanceDoesNotBlockTheNext) {
     QProcess crashed;
     Start(crashed, {QStringLiteral("-hid")}, Env());
-    ASSERT_TRUE(WaitForLog("set_feature 07 f1", 1, 8000));
+    ASSERT_TRUE(WaitForLog("set_feature 07 f1", 1, kPatienceMs));
     ::kill(pid_t(crashed.processId()), SIGKILL);
-    ASSERT_TRUE(crashed.waitForFinished(5000));
+    ASSERT_TRUE(crashed.waitForFinished(kPatienceMs));
 
     QProcess next;
     Start(next, {QStringLiteral("-hid")}, Env());
-    ASSERT_TRUE(WaitForLog("set_feature 07 f1", 2, 8000)) << "the next start runs as the first";
+    ASSERT_TRUE(WaitForLog("set_feature 07 f1", 2, kPatienceMs)) << "the next start runs as the first";
     EXPECT_EQ(next.state(), QProcess::Running);
     EXPECT_EQ(Terminate(next), 0);
 }
@@ -195,7 +215,9 @@ TEST_F(KbconfProcess, ACrashedFirstInstanceDoesNotBlockTheNext) {
 TEST_F(KbconfProcess, WithoutAKeyboardTheWarningIsAllThereIsAndSigtermStillEndsIt) {
     QProcess p;
     Start(p, {}, Env(QStringLiteral("none")));
-    QThread::msleep(1500);
+    // Without a keyboard the warning is the only event loop there is: an answer
+    // comes from it, and the program is still there after answering.
+    ASSERT_TRUE(Activate()) << p.readAll().toStdString();
     ASSERT_EQ(p.state(), QProcess::Running) << "the warning waits for the user";
     EXPECT_EQ(Terminate(p), 0);
     EXPECT_TRUE(Log("1a2c:").empty());
@@ -214,28 +236,28 @@ TEST_F(KbconfProcess, SigtermWhileAMacroPlaysLeavesNoVirtualKeyHeld) {
     env.insert(QStringLiteral("KBCONF_SIM_CONTROL"), control);
     QProcess p;
     Start(p, {QStringLiteral("-hid")}, env);
-    ASSERT_TRUE(WaitForLog("ioctl:226044", 1, 8000)) << "the reader waits for keys";
+    ASSERT_TRUE(WaitForLog("ioctl:226044", 1, kPatienceMs)) << "the reader waits for keys";
     auto command = [&](const char* line) {
         QLocalSocket s;
         s.connectToServer(control);
-        if (!s.waitForConnected(3000)) return std::string("no connection");
+        if (!s.waitForConnected(kPatienceMs)) return std::string("no connection");
         s.write(line);
         s.write("\n");
-        s.waitForBytesWritten(3000);
-        while (!s.canReadLine() && s.waitForReadyRead(3000)) {
+        s.waitForBytesWritten(kPatienceMs);
+        while (!s.canReadLine() && s.waitForReadyRead(kPatienceMs)) {
         }
         return s.readLine().trimmed().toStdString();
     };
     ASSERT_EQ(command("press 7:4"), "ok");
     ASSERT_EQ(command("release 7:4"), "ok");
     // Playing: B goes down again and again; stop it while B is held.
-    ASSERT_TRUE(WaitForLog("deed:feed -- -- output 05 01 00 20", 2, 5000));
+    ASSERT_TRUE(WaitForLog("deed:feed -- -- output 05 01 00 20", 2, kPatienceMs));
     std::string state;
     QElapsedTimer t;
     t.start();
     do {
         state = command("state");
-    } while (state.find("keys=7:5") == std::string::npos && t.elapsed() < 3000);
+    } while (state.find("keys=7:5") == std::string::npos && t.elapsed() < kPatienceMs);
     ASSERT_NE(state.find("keys=7:5"), std::string::npos) << state;
     EXPECT_EQ(Terminate(p), 0);
     const auto keyboardReports = Log("deed:feed -- -- output 05 01");

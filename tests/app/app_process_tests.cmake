@@ -2,6 +2,6 @@
 if(KBCONF_GUI)
   kbconf_test(NAME test_app_process LABELS e2e
     SOURCES ${CMAKE_CURRENT_LIST_DIR}/AppProcessTest.cpp
-    LIBS kbconf_app)
+    LIBS kbconf_app kbconf_test_support)
   add_dependencies(test_app_process kbconf)
 endif()

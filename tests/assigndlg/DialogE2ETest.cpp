@@ -41,7 +41,7 @@ TEST(AssignDialogE2E, SingleKeyIsCapturedFromTheKeyboard) {
     rig.keys.Tap(7, 4);
     ASSERT_TRUE(DialogRig::WaitUntil([&] { return cfg.skcode == 0x70004; }));
     EXPECT_EQ(text->text(), "A");
-    QApplication::processEvents();
+    ASSERT_TRUE(rig.KeysHandedOn());
     EXPECT_EQ(cfg.skcode, 0x70004) << "releases change nothing";
     EXPECT_EQ(rig.keyboard->ReportCount(), 0u);
 }
@@ -86,6 +86,7 @@ TEST(AssignDialogE2E, RecordsFromTheKeyboardInEachDelayMode) {
         next(false, 5, 0);
         EXPECT_EQ(rig.StepsOf(1), c.steps);
         EXPECT_EQ(rig.Steps()->GetCount(), 5);
+        ASSERT_TRUE(rig.KeysHandedOn());
         EXPECT_EQ(rig.keyboard->ReportCount(), 0u) << "the assigned key A did not fire";
 
         rig.Click("chk_macro_record");
@@ -152,6 +153,7 @@ TEST(AssignDialogE2E, OpeningReleasesHeldKeysAndNothingFiresWhileOpen) {
     ASSERT_TRUE(DialogRig::WaitUntil([&] { return rig.library.Config().skcode == 0x70006; }));
     rig.keys.Tap(7, 4);
     ASSERT_TRUE(DialogRig::WaitUntil([&] { return rig.library.Config().skcode == 0x70004; }));
+    ASSERT_TRUE(rig.KeysHandedOn());
     EXPECT_EQ(rig.keyboard->ReportCount(), reports);
 
     // Closed: the window's receiver gets the keys again.

@@ -29,6 +29,7 @@
 #include "platform/sim/SimHidBus.h"
 #include "platform/sim/SimKeySource.h"
 #include "platform/sim/SimVirtualKeyboard.h"
+#include "support/TestApp.h"
 #include "ui/MessageBox.h"
 #include "ui/SListView.h"
 #include "ui/SMCListView.h"
@@ -37,14 +38,8 @@
 
 namespace dlgtest {
 
-inline QApplication* App() {
-    static int argc = 1;
-    static char name[] = "kbconf_assigndlg_test";
-    static char* argv[] = {name, nullptr};
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-    static QApplication* app = new QApplication(argc, argv);
-    return app;
-}
+using testsupport::App;
+using testsupport::ScreenshotPath;
 
 // One UI application over the real resources for the whole test program.
 inline ui::UiApp& Ui() {
@@ -58,12 +53,6 @@ inline ui::UiApp& Ui() {
         return app;
     }();
     return *ui;
-}
-
-inline QString ScreenshotPath(const QString& file) {
-    const QString dir = QStringLiteral(KBCONF_BINARY_DIR "/screenshots");
-    QDir().mkpath(dir);
-    return dir + u'/' + file;
 }
 
 // Settings with two media keys and two combinations (names the translations know).
@@ -153,16 +142,18 @@ struct DialogRig {
         return r ? r->findChild<QLineEdit*>(QString::fromLatin1(name)) : nullptr;
     }
 
-    // Runs the event loop until pred holds (false after 5 s of real time).
+    // Runs the event loop until pred holds.
     template <class Pred>
     static bool WaitUntil(Pred pred) {
-        QElapsedTimer t;
-        t.start();
-        while (!pred()) {
-            if (t.elapsed() > 5000) return false;
-            QApplication::processEvents(QEventLoop::AllEvents, 5);
-        }
-        return true;
+        return testsupport::WaitFor(pred);
+    }
+    // Waits until the listener's reader has handed on every key the filter
+    // queued and asks for the next one, then delivers what it posted to the
+    // dialog: whatever those keys were going to do is done by then.
+    bool KeysHandedOn() {
+        const bool idle = WaitUntil([&] { return driver.QueuedEvents() == 0 && driver.PendingKeyRequests() >= 1; });
+        QApplication::processEvents();
+        return idle;
     }
 
     // Steps of a group as "code state delay" lines.

@@ -83,6 +83,23 @@ struct HelperClient : ::testing::Test {
     }
 };
 
+// The steady clock, counting the reader's pauses after a key request that
+// came to nothing: each one shows that it asked once more.
+struct AskCountingClock final : platform::Clock {
+    std::atomic<int> refusedAsks{0};
+    int64_t NowMs() override { return platform::SteadyClock().NowMs(); }
+    int64_t NowUs() override { return platform::SteadyClock().NowUs(); }
+    int WaitAny(const std::vector<platform::Event*>& events, int64_t timeoutMs) override {
+        if (timeoutMs == HidUsbFilter::FilterListener::kRetryMs) ++refusedAsks;
+        return platform::SteadyClock().WaitAny(events, timeoutMs);
+    }
+    bool WaitForAsks(int n) {
+        for (int i = 0; i < 3000 && refusedAsks.load() < n; ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        return refusedAsks.load() >= n;
+    }
+};
+
 // What the main window does with an assigned key: it types another one.
 struct Window {
     VHidev* vhid;
@@ -159,7 +176,8 @@ TEST_F(HelperClient, AfterThePanicChordTheKeyboardStaysFreeUntilTheDeviceIsOpene
     KeyAssignmentTable table;
     table.LoadFromBuffer("<record code=\"70068\" play=\"1\"/>");
     Window window{nullptr};
-    HidUsbFilter::FilterListener listener(&filter, &table);
+    AskCountingClock clock;
+    HidUsbFilter::FilterListener listener(&filter, &table, clock);
     listener.AddMonitor(&window, &Window::OnKey);
     listener.OpenDevice();
     ASSERT_TRUE(listener.Restart());
@@ -175,7 +193,11 @@ TEST_F(HelperClient, AfterThePanicChordTheKeyboardStaysFreeUntilTheDeviceIsOpene
     node->Key(0x70029, KEY_ESC, 0);
     node->Key(0x70028, KEY_ENTER, 0);
     // The listener keeps asking for keys; that must not take the keyboard back.
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    // The first refused ask may have been on its way before the connection
+    // went; the next ones all started without it.
+    for (int i = 0; i < 500 && connection->Connected(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    ASSERT_FALSE(connection->Connected());
+    ASSERT_TRUE(clock.WaitForAsks(clock.refusedAsks.load() + 3));
     EXPECT_FALSE(connection->Connected());
     EXPECT_FALSE(node->Grabbed());
 

@@ -323,10 +323,14 @@ TEST_F(HidDeviceTest, EachOperationHoldsTheNamedLockOfItsKind) {
         ASSERT_TRUE(taken.Wait(10000));
         std::vector<std::unique_ptr<platform::Event>> done;
         for (size_t i = 0; i < ops.size(); ++i) done.push_back(std::make_unique<platform::Event>());
+        // Whether each call ended after the holder let go: set just before it does.
+        std::atomic<bool> releasing{false};
+        std::vector<std::atomic<bool>> endedAfterRelease(ops.size());
         std::vector<std::thread> runs;
         for (size_t i = 0; i < ops.size(); ++i) {
             runs.emplace_back([&, i] {
                 ops[i].second(devices[i]);
+                endedAfterRelease[i] = releasing.load();
                 done[i]->Set();
             });
         }
@@ -338,10 +342,11 @@ TEST_F(HidDeviceTest, EachOperationHoldsTheNamedLockOfItsKind) {
             }
             EXPECT_TRUE(done[i]->Wait(10000)) << ops[i].first << " waited for " << held;
         }
-        EXPECT_FALSE(done[waiter]->Wait(50)) << ops[waiter].first << " did not wait for its lock";
+        releasing = true;
         release.Set();
         holder.join();
         EXPECT_TRUE(done[waiter]->Wait(10000));
+        EXPECT_TRUE(endedAfterRelease[waiter]) << ops[waiter].first << " did not wait for its lock";
         for (auto& r : runs) r.join();
     }
 }

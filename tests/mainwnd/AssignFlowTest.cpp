@@ -108,6 +108,19 @@ protected:
         return qobject_cast<ui::SComboBox*>(d.FindChildByName(QString::fromLatin1(name)));
     }
 
+    // Waits until the listener's reader has handed on every key the filter
+    // queued and asks for the next one: what those keys did on its thread is
+    // done by then.
+    bool KeysHandedOn() {
+        auto& filter = sim->FunctionKeys().Filter();
+        return mwtest::WaitFor([&] { return filter.QueuedEvents() == 0 && filter.PendingKeyRequests() >= 1; });
+    }
+    // The newest keys the filter let through to the system.
+    std::vector<platform::FilterEngine::Transition> LastPassedThrough(size_t n) {
+        const auto all = sim->FunctionKeys().Filter().PassedThrough();
+        return std::vector(all.end() - std::ptrdiff_t(std::min(n, all.size())), all.end());
+    }
+
     bool Holds(uint8_t usage) {
         const auto keys = Virtual().PressedKeys();
         return std::find(keys.begin(), keys.end(), usage) != keys.end();
@@ -448,7 +461,7 @@ TEST_F(AssignFlow, CancelKeepsSettingsAndDeleteRemovesTheKey) {
                      [&](MacroRecordDlg& d) {
                          // While the dialog is open, the assigned key does not fire.
                          Keys().Tap(7, 6);
-                         QTest::qWait(50);
+                         EXPECT_TRUE(KeysHandedOn());
                          EXPECT_EQ(Virtual().ReportCount(), 0u);
                          qobject_cast<QLineEdit*>(d.FindChildByName("edit_macro_repeat_times"))->setText("9");
                          Click(d, "btnCancel");
@@ -461,9 +474,8 @@ TEST_F(AssignFlow, CancelKeepsSettingsAndDeleteRemovesTheKey) {
     EXPECT_EQ(Record(), "<?xml version=\"1.0\"?>\n");
     EXPECT_EQ(PictureKey(6).label, "");
     EXPECT_EQ(PictureKey(6).checked, 0u);
-    Keys().Tap(7, 6);
-    QTest::qWait(50);
-    EXPECT_EQ(Virtual().ReportCount(), 0u) << "C is an ordinary key again";
+    Keys().Tap(7, 6);  // C is an ordinary key again: the system gets it
+    EXPECT_EQ(LastPassedThrough(2), (std::vector<platform::FilterEngine::Transition>{{7, 6, true}, {7, 6, false}}));
 }
 
 }  // namespace

@@ -26,37 +26,16 @@
 #include "mainwnd/CMainDlg.h"
 #include "platform/Platform.h"
 #include "platform/sim/SimPlatform.h"
+#include "support/TestApp.h"
 #include "ui/MessageBox.h"
 #include "ui/UiApp.h"
 #include "widgets/CustomWidgets.h"
 
 namespace mwtest {
 
-inline QApplication* App() {
-    static int argc = 1;
-    static char name[] = "kbconf_mainwnd_test";
-    static char* argv[] = {name, nullptr};
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-    static QApplication* app = new QApplication(argc, argv);
-    return app;
-}
-
-inline QString ScreenshotPath(const QString& file) {
-    const QString dir = QStringLiteral(KBCONF_BINARY_DIR "/screenshots");
-    QDir().mkpath(dir);
-    return dir + u'/' + file;
-}
-
-// Waits on the event loop until pred holds or ms passed.
-inline bool WaitFor(const std::function<bool()>& pred, int ms = 3000) {
-    QElapsedTimer t;
-    t.start();
-    while (!pred()) {
-        if (t.elapsed() > ms) return false;
-        QTest::qWait(5);
-    }
-    return true;
-}
+using testsupport::App;
+using testsupport::ScreenshotPath;
+using testsupport::WaitFor;
 
 inline std::string ReadFile(const QString& path) {
     QFile f(path);

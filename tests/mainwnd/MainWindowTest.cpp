@@ -74,13 +74,13 @@ TEST_F(MainWindowTest, StartsOnEachModelShowingItsVersionAndSendsTheStartupSlotT
         // The start-up slot goes out as a feature report whatever the model;
         // 0x7FFF has no feature report and refuses it.
         if (!row.asksVersion) {
-            ASSERT_TRUE(WaitFor([&] { return !KeyboardReports("set_feature_refused").empty(); }, 4000));
+            ASSERT_TRUE(WaitFor([&] { return !KeyboardReports("set_feature_refused").empty(); }));
             const auto refused = KeyboardReports("set_feature_refused");
             EXPECT_EQ(platform::sim::SimReport::Hex(refused.back().bytes), "07 ff ff 07 01 02 01 07");
             EXPECT_GE(refused.back().ms - (first.empty() ? 0 : first.front().ms), 1900);
             continue;
         }
-        ASSERT_TRUE(WaitFor([&] { return Keyboard().Lighting().effectPackets == 1; }, 4000));
+        ASSERT_TRUE(WaitFor([&] { return Keyboard().Lighting().effectPackets == 1; }));
         const auto all = KeyboardReports();
         ASSERT_FALSE(all.empty());
         const auto& slot = all.back();
@@ -211,10 +211,11 @@ TEST_F(MainWindowTest, UnrelatedDeviceChangesNothingLosingTheKeyboardEndsTheProg
     auto mouse = sim->Setup().mouse;
     Bus().Unplug(mouse.get());
     Bus().Plug(mouse);
-    QTest::qWait(50);
-    EXPECT_FALSE(dlg->IsDestroyed());
     // Another device's arrival refreshes the version without closing the keyboard.
-    EXPECT_EQ(Keyboard().Lighting().versionQueries, queries + 1);
+    // The notices are handled in order, so the query also shows that the
+    // departure has been handled.
+    ASSERT_TRUE(WaitFor([&] { return Keyboard().Lighting().versionQueries == queries + 1; }));
+    EXPECT_FALSE(dlg->IsDestroyed());
     EXPECT_TRUE(dlg->Link().keyboard.IsOpen());
 
     Keys().Press(7, 4);  // B held through the remap
@@ -263,10 +264,13 @@ TEST_F(MainWindowTest, RestoreFactoryAskedFirstThenResetsFilesAndSurvivesTheKeyb
     ASSERT_TRUE(WaitFor([&] { return !dlg->FactoryResetPending(); }));
     EXPECT_FALSE(ended);
     EXPECT_TRUE(dlg->Link().keyboard.IsOpen());
-    // An assigned key no longer is one.
+    // An assigned key no longer is one: the filter hands it to the system as it
+    // is pressed, so the program never sees it (the filter decides at once).
     Keys().Tap(7, 4);
-    QTest::qWait(30);
-    EXPECT_TRUE(Virtual().Reports().empty() || !Virtual().AnyPressed());
+    const auto passed = sim->FunctionKeys().Filter().PassedThrough();
+    ASSERT_GE(passed.size(), 2u);
+    EXPECT_EQ(std::vector(passed.end() - 2, passed.end()),
+              (std::vector<platform::FilterEngine::Transition>{{7, 4, true}, {7, 4, false}}));
 }
 
 TEST_F(MainWindowTest, AfterRestoreFactoryTheListKeepsItsEffectUntilASliderStoresAndSendsIt) {

@@ -99,19 +99,35 @@ TEST(NamedLock, ReentrantForTheHolderAndExclusiveBetweenThreads) {
     NamedLock b("HidDevice::Open", folder.path.string());  // same name, same lock
     ASSERT_TRUE(a.Lock());
     ASSERT_TRUE(b.Lock());  // the holding thread takes it again
-    std::atomic<bool> taken{false};
+    // Another thread's try while it is held, without waiting.
+    auto tryFromAnotherThread = [&] {
+        NamedLock::Try result = NamedLock::Try::kFailed;
+        std::thread([&] {
+            NamedLock c("HidDevice::Open", folder.path.string());
+            result = c.TryLock();
+            if (result == NamedLock::Try::kTaken) c.Unlock();
+        }).join();
+        return result;
+    };
+    EXPECT_EQ(tryFromAnotherThread(), NamedLock::Try::kBusy);
+
+    // A thread that blocks on it gets it only once the holder has let go of
+    // both holds: it must see the flag the holder sets just before the last one.
+    std::atomic<bool> started{false}, lastUnlockCame{false}, sawLastUnlock{false};
     std::thread other([&] {
         NamedLock c("HidDevice::Open", folder.path.string());
+        started = true;
         NamedLockGuard guard(c);
-        taken = true;
+        sawLastUnlock = lastUnlockCame.load();
     });
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    while (!started) std::this_thread::yield();
     b.Unlock();
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    EXPECT_FALSE(taken);  // still held once
+    EXPECT_EQ(tryFromAnotherThread(), NamedLock::Try::kBusy) << "still held once";
+    lastUnlockCame = true;
     a.Unlock();
     other.join();
-    EXPECT_TRUE(taken);
+    EXPECT_TRUE(sawLastUnlock);
+    EXPECT_EQ(tryFromAnotherThread(), NamedLock::Try::kTaken);
 
     // Another name is another lock.
     NamedLock close("HidDevice::Close", folder.path.string());

@@ -1,6 +1,6 @@
 #pragma once
-// Shared set-up for the UI layer tests: one QApplication, resource folders written
-// on the spot, screenshots under <build>/screenshots.
+// Shared set-up for the UI layer tests: the test program's QApplication, resource
+// folders written on the spot, screenshots under <build>/screenshots.
 #include <QApplication>
 #include <QDir>
 #include <QFile>
@@ -10,25 +10,14 @@
 #include <QTemporaryDir>
 #include <QWidget>
 
+#include "support/TestApp.h"
+
 namespace testutil {
 
-inline QApplication* App() {
-    static int argc = 1;
-    static char name[] = "kbconf_test";
-    static char* argv[] = {name, nullptr};
-    // Headless unless someone asked for a display on purpose.
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-    static QApplication* app = new QApplication(argc, argv);
-    return app;
-}
+using testsupport::App;
+using testsupport::ScreenshotPath;
 
 inline QString SourceUires() { return QStringLiteral(KBCONF_SOURCE_DIR "/uires"); }
-
-inline QString ScreenshotPath(const QString& file) {
-    const QString dir = QStringLiteral(KBCONF_BINARY_DIR "/screenshots");
-    QDir().mkpath(dir);
-    return dir + u'/' + file;
-}
 
 inline bool WriteFile(const QTemporaryDir& dir, const QString& rel, const QByteArray& data) {
     const QString path = dir.filePath(rel);

@@ -16,6 +16,7 @@
 
 #include "ExpectedWidgets.h"
 #include "UiresFiles.h"
+#include "support/TestApp.h"
 #include "ui/LayoutLoader.h"
 #include "ui/ListAdapter.h"
 #include "ui/MessageBox.h"
@@ -34,23 +35,10 @@
 
 namespace {
 
-QApplication* App() {
-    static int argc = 1;
-    static char name[] = "test_uires_render";
-    static char* argv[] = {name, nullptr};
-    // Headless even when started without the test environment.
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-    static QApplication* app = new QApplication(argc, argv);
-    return app;
-}
+using testsupport::App;
+using testsupport::ScreenshotPath;
 
 QString Uires() { return QStringLiteral(KBCONF_SOURCE_DIR "/uires"); }
-
-QString Shot(const QString& file) {
-    const QString dir = QStringLiteral(KBCONF_BINARY_DIR "/screenshots");
-    QDir().mkpath(dir);
-    return dir + u'/' + file;
-}
 
 class UiresRender : public ::testing::Test {
 protected:
@@ -89,7 +77,7 @@ protected:
             img.setDevicePixelRatio(scale);
             img.fill(QColor(0x0f, 0x11, 0x15));
             w->render(&img);
-            EXPECT_TRUE(img.save(Shot(shotName + (scale == 2 ? "@2x.png" : ".png"))));
+            EXPECT_TRUE(img.save(ScreenshotPath(shotName + (scale == 2 ? "@2x.png" : ".png"))));
         }
     }
 
@@ -399,7 +387,7 @@ TEST_F(UiresRender, KeyboardPicturesMatchTheCoordinateFile) {
         ++i;
     }
     p.end();
-    EXPECT_TRUE(shot.save(Shot("uires_keyboard_marked.png")));
+    EXPECT_TRUE(shot.save(ScreenshotPath("uires_keyboard_marked.png")));
 }
 
 TEST_F(UiresRender, SkinPicturesHoldWholeFrames) {
@@ -431,7 +419,7 @@ TEST_F(UiresRender, SkinPicturesHoldWholeFrames) {
         ++count;
     }
     painter.end();
-    EXPECT_TRUE(sheet.copy(0, 0, sheet.width(), std::min(y, sheet.height())).save(Shot("uires_skins.png")));
+    EXPECT_TRUE(sheet.copy(0, 0, sheet.width(), std::min(y, sheet.height())).save(ScreenshotPath("uires_skins.png")));
     EXPECT_GT(count, 10);
     const QImage icon(ui_->Provider().FilePath(QStringLiteral("ICON:ICON_LOGO")));
     EXPECT_EQ(icon.size(), QSize(256, 256));

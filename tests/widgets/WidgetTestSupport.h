@@ -1,5 +1,5 @@
 #pragma once
-// Shared set-up for the widget tests: one QApplication, a UI application object on
+// Shared set-up for the widget tests: the QApplication, a UI application object on
 // an empty resource folder with a manual timeline, skins made on the spot, and
 // mouse events delivered the way Qt delivers them.
 #include <QApplication>
@@ -10,21 +10,15 @@
 #include <QWidget>
 #include <memory>
 
+#include "support/TestApp.h"
 #include "ui/Skin.h"
 #include "ui/UiApp.h"
 #include "widgets/CustomWidgets.h"
 
 namespace wtest {
 
-inline QApplication* App() {
-    static int argc = 1;
-    static char name[] = "kbconf_widget_test";
-    static char* argv[] = {name, nullptr};
-    // Headless unless someone asked for a display on purpose.
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-    static QApplication* app = new QApplication(argc, argv);
-    return app;
-}
+using testsupport::App;
+using testsupport::ScreenshotPath;
 
 // A UiApp over a throwaway folder; its timeline only moves when the test says so.
 struct UiFixture {
@@ -66,12 +60,6 @@ inline void Enter(QWidget* w) {
 inline void Leave(QWidget* w) {
     QEvent e(QEvent::Leave);
     QApplication::sendEvent(w, &e);
-}
-
-inline QString ScreenshotPath(const QString& file) {
-    const QString dir = QStringLiteral(KBCONF_BINARY_DIR "/screenshots");
-    QDir().mkpath(dir);
-    return dir + u'/' + file;
 }
 
 }  // namespace wtest
