@@ -2,11 +2,11 @@
 
 #include <QApplication>
 #include <QDeadlineTimer>
-#include <QLocalServer>
-#include <QLocalSocket>
+#include <QSocketNotifier>
 #include <QThread>
 #include <QWidget>
 
+#include "platform/LocalLineSocket.h"
 #include "platform/NamedLock.h"
 
 namespace {
@@ -23,52 +23,36 @@ SingleInstance::SingleInstance(const QString& name, const QString& folder) {
     held_ = taken == platform::NamedLock::Try::kTaken;
     first_ = taken != platform::NamedLock::Try::kBusy;
     if (!first_) return;
-    server_ = std::make_unique<QLocalServer>();
-    server_->setSocketOptions(QLocalServer::UserAccessOption);
-    // Only a process that died while holding the lock can have left this.
-    QLocalServer::removeServer(socketPath_);
-    if (server_->listen(socketPath_)) connect(server_.get(), &QLocalServer::newConnection, this, [this] { Serve(); });
+    server_ = std::make_unique<platform::LocalLineServer>();
+    // Only a process that died while holding the lock can have left a socket
+    // file there; Listen replaces it.
+    if (!server_->Listen(socketPath_.toStdString())) return;
+    notifier_ = std::make_unique<QSocketNotifier>(server_->Fd(), QSocketNotifier::Read);
+    connect(notifier_.get(), &QSocketNotifier::activated, this, [this] { Serve(); });
 }
 
 SingleInstance::~SingleInstance() {
-    if (server_) server_->close();
+    notifier_.reset();
+    if (server_) server_->Close();
     if (held_) lock_->Unlock();
 }
 
 void SingleInstance::Serve() {
-    while (QLocalSocket* s = server_->nextPendingConnection()) {
-        connect(s, &QLocalSocket::disconnected, s, &QObject::deleteLater);
-        connect(s, &QLocalSocket::readyRead, this, [this, s] {
-            if (!s->canReadLine()) {
-                if (s->bytesAvailable() > 64) s->abort();
-                return;
-            }
-            const QByteArray line = s->readLine(64);
-            if (line == kActivate) {
-                if (onActivate) onActivate();
-                s->write(kAnswer);
-                s->flush();
-            }
-            s->disconnectFromServer();
-        });
-    }
+    server_->ServeOne([this](const std::string& line) -> std::string {
+        if (line != kActivate) return {};
+        if (onActivate) onActivate();
+        return kAnswer;
+    });
 }
 
 bool SingleInstance::ActivateFirst(int timeoutMs) const {
     // The first process may still be on its way to listening.
     QDeadlineTimer deadline(timeoutMs);
+    const std::string path = socketPath_.toStdString();
     while (true) {
-        QLocalSocket s;
-        s.connectToServer(socketPath_);
-        if (s.waitForConnected(int(std::max<qint64>(1, deadline.remainingTime())))) {
-            s.write(kActivate);
-            if (!s.waitForBytesWritten(int(std::max<qint64>(1, deadline.remainingTime())))) return false;
-            while (!s.canReadLine()) {
-                if (deadline.hasExpired() || !s.waitForReadyRead(int(std::max<qint64>(1, deadline.remainingTime()))))
-                    return false;
-            }
-            return s.readLine(64) == kAnswer;
-        }
+        std::string answer;
+        if (platform::LocalLineRequest(path, kActivate, &answer, int(std::max<qint64>(1, deadline.remainingTime()))))
+            return answer == kAnswer;
         if (deadline.hasExpired()) return false;
         QThread::msleep(50);
     }

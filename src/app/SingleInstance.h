@@ -9,10 +9,11 @@
 #include <functional>
 #include <memory>
 
-class QLocalServer;
+class QSocketNotifier;
 namespace platform {
+class LocalLineServer;
 class NamedLock;
-}
+}  // namespace platform
 
 class SingleInstance : public QObject {
     Q_OBJECT
@@ -36,7 +37,8 @@ private:
     void Serve();
 
     std::unique_ptr<platform::NamedLock> lock_;
-    std::unique_ptr<QLocalServer> server_;
+    std::unique_ptr<platform::LocalLineServer> server_;
+    std::unique_ptr<QSocketNotifier> notifier_;
     QString socketPath_;
     bool first_ = false;
     bool held_ = false;

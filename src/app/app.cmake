@@ -1,14 +1,13 @@
 # The kbconf application: start-up and shutdown, the tray icon, one instance
 # per user, and the emulated keyboard's window for the demo.
 if(KBCONF_GUI)
-  find_package(Qt6 REQUIRED COMPONENTS Network)
   kbconf_library(kbconf_app)
   target_sources(kbconf_app PRIVATE
     ${CMAKE_CURRENT_LIST_DIR}/Application.h ${CMAKE_CURRENT_LIST_DIR}/Application.cpp
     ${CMAKE_CURRENT_LIST_DIR}/SShellNotifyIcon.h ${CMAKE_CURRENT_LIST_DIR}/SShellNotifyIcon.cpp
     ${CMAKE_CURRENT_LIST_DIR}/SingleInstance.h ${CMAKE_CURRENT_LIST_DIR}/SingleInstance.cpp
     ${CMAKE_CURRENT_LIST_DIR}/SimDemo.h ${CMAKE_CURRENT_LIST_DIR}/SimDemo.cpp)
-  target_link_libraries(kbconf_app PUBLIC kbconf_mainwnd kbconf_platforms kbconf_sim_window kbconf_sim_control_socket Qt6::Network)
+  target_link_libraries(kbconf_app PUBLIC kbconf_mainwnd kbconf_platforms kbconf_sim_window kbconf_sim_control_socket)
 
   add_executable(kbconf ${CMAKE_CURRENT_LIST_DIR}/main.cpp)
   target_link_libraries(kbconf PRIVATE kbconf_app)

@@ -6,7 +6,8 @@ endif()
 kbconf_library(kbconf_platform)
 target_sources(kbconf_platform PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/ThisProcess.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/LockFilePosix.cpp)
+  ${CMAKE_CURRENT_LIST_DIR}/LockFilePosix.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/LocalLineSocketPosix.cpp)
 
 kbconf_library(kbconf_platform_linux)
 target_sources(kbconf_platform_linux PRIVATE ${CMAKE_CURRENT_LIST_DIR}/LinuxPlatform.cpp)
