@@ -6,6 +6,7 @@ RUN=/run/kbvm
 CTL=$RUN/usb.ctl
 SEAT=kbseat
 OTHER=kbother
+SEAT_CALLS=0
 SEAT_HOME=/home/$SEAT
 SEAT_CONFIG=$SEAT_HOME/.config/kbconf
 export PATH=$BIN:$PATH

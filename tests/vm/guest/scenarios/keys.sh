@@ -22,10 +22,15 @@ tap() {
     press "$1"
     release "$1"
 }
-# Pressed until the table is in place: the first key might come before it.
+# Tapped until kbconf's key table is in place (a key before it passes through);
+# what is checked below comes after.
+for try in $(seq 20); do
+    tap 7:1e
+    wait_for 1 grep -q "^[0-9]* 0 $KEY_B 0$" "$RUN/all.events" && break
+done
+grep -q "^[0-9]* 0 $KEY_B 0$" "$RUN/all.events" || fail "the single key 1 -> B never came out of the virtual keyboard"
+mark=$(wc -l <"$RUN/all.events")
 tap 7:1e
-wait_for 10 grep -q "^[0-9]* 0 $KEY_B 0$" "$RUN/all.events" ||
-    fail "the single key 1 -> B never came out of the virtual keyboard"
 tap 7:1f
 tap 7:20
 tap 7:04
@@ -60,10 +65,11 @@ fi
 
 # One more key after the stream proves the macros stayed stopped.
 sentinel
+wait_for 10 bash -c "[ \$(grep -c ' $KEY_F24 0$' $RUN/all.events) -ge 2 ]" || fail "F24 after the stream never came"
 kill "$WATCH_all" 2>/dev/null
 watch_end all
-vkout=$(awk '$2 == 0 {print $3, $4}' "$RUN/all.events")
-copyout=$(awk '$2 != 0 {print $3, $4}' "$RUN/all.events")
+vkout=$(tail -n +"$((mark + 1))" "$RUN/all.events" | awk '$2 == 0 {print $3, $4}')
+copyout=$(tail -n +"$((mark + 1))" "$RUN/all.events" | awk '$2 != 0 {print $3, $4}')
 echo "$vkout" >"$OUT/keys-vk.got"
 echo "$copyout" >"$OUT/keys-copy.got"
 
