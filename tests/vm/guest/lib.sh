@@ -100,7 +100,8 @@ usb_start() {
     USB_LOG=$OUT/usb-$SCENARIO-$1.log
     command -v kbconf-usbdev >/dev/null || fail "kbconf-usbdev is not in this build"
     rm -f "$CTL"
-    kbconf-usbdev --model "$1" --control "$CTL" --log "$USB_LOG" >>"$OUT/usbdev.stderr" 2>&1 &
+    kbconf-usbdev --model "$1" --control "$CTL" --log "$USB_LOG" --trace "${USB_LOG%.log}.trace" \
+        >>"$OUT/usbdev.stderr" 2>&1 &
     USB_PID=$!
     echo "$USB_PID" >"$RUN/usbdev.pid"
     wait_for 60 test -S "$CTL" || fail "kbconf-usbdev made no control socket"
