@@ -51,6 +51,9 @@ simctl release 7:04 >/dev/null 2>&1
 simctl release 7:1e >/dev/null 2>&1
 simctl plug 7080 >/dev/null || fail "the device server did not plug 7080 again"
 wait_for 60 has_nodes 7080 || fail "the keyboard did not come back"
+# Keys still down in the firmware when it came back go up now.
+simctl release 7:04 >/dev/null 2>&1
+simctl release 7:1e >/dev/null 2>&1
 wait_for 60 all_grabbed || fail "kbconf did not take the keyboard again after it came back"
 wait_for 30 version_read_after 7080 "$mark" || fail "kbconf did not read the version again when the keyboard came back"
 

@@ -50,6 +50,8 @@ wait_for 30 no_keyboard || fail "device leaves: the keyboard's nodes stay"
 after_case "device leaves"
 simctl plug 7080 >/dev/null || fail "device leaves: the device server did not plug again"
 wait_for 60 has_nodes 7080 || fail "device leaves: the keyboard did not come back"
+simctl release 7:04 >/dev/null 2>&1
+simctl release 7:1e >/dev/null 2>&1
 
 hold_three "panic chord"
 press 7:2a
