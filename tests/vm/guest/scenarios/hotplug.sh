@@ -6,7 +6,7 @@ KEY_A=30 KEY_B=48
 
 # What reading the version looks like on the wire, from the emulator.
 version_reports() { # model
-    as_seat "KBCONF_SIM_LOG=$RUN/version-$1.log kbconf-cli --sim=$1 --home $SEAT_HOME/v-$1 version" >/dev/null ||
+    as_seat "mkdir -p $SEAT_HOME/v-$1 && KBCONF_SIM_LOG=$RUN/version-$1.log kbconf-cli --sim=$1 --home $SEAT_HOME/v-$1 version" >/dev/null ||
         fail "kbconf-cli version on the emulated $1 failed"
     reports "$RUN/version-$1.log" | awk '$4 ~ /^(set_feature|get_feature|output)/' | sort -u
 }

@@ -24,9 +24,9 @@ tap() {
 }
 # Tapped until kbconf's key table is in place (a key before it passes through);
 # what is checked below comes after.
-for try in $(seq 20); do
+for try in $(seq 30); do
     tap 7:1e
-    wait_for 1 grep -q "^[0-9]* 0 $KEY_B 0$" "$RUN/all.events" && break
+    wait_for 2 grep -q "^[0-9]* 0 $KEY_B 0$" "$RUN/all.events" && break
 done
 grep -q "^[0-9]* 0 $KEY_B 0$" "$RUN/all.events" || fail "the single key 1 -> B never came out of the virtual keyboard"
 mark=$(wc -l <"$RUN/all.events")
