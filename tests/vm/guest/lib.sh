@@ -17,6 +17,9 @@ log() { echo "[$(date +%T.%3N)] ${SCENARIO:-bench}: $*" >&2; }
 fail() {
     log "FAIL: $*"
     echo "$*" >"$OUT/why.$SCENARIO"
+    # What the observers saw so far, for the post-mortem.
+    local f
+    for f in "$RUN"/*.events; do [ -f "$f" ] && cp "$f" "$OUT/$SCENARIO-$(basename "$f")"; done
     exit 1
 }
 
