@@ -1,6 +1,8 @@
-# hotplug: the USB device leaves and comes back while kbconf runs: the version
-# is read again; a key held at the moment it leaves is released on every
-# device of ours; it comes back as the other model too.
+# hotplug: the USB device leaves while kbconf runs: a key held at that moment
+# is released on every device of ours, and kbconf ends (its window closes with
+# the keyboard unless a factory reset is under way). It comes back, as the
+# same model and as the other: kbconf started again reads its version and
+# takes it.
 source /kbvm/guest/lib.sh
 KEY_A=30 KEY_B=48
 
@@ -46,24 +48,30 @@ held=$(held_on_ours)
 [ -z "$held" ] || fail "keys stay down after the device left: $held"
 kill "$WATCH_all" 2>/dev/null
 watch_end all
+# Without a factory reset under way, the keyboard's removal closes the window,
+# and with it the program.
+wait_for 30 bash -c "! kill -0 $KBCONF_PID" || fail "kbconf still runs after its keyboard left"
+KBCONF_PID=
 
-simctl release 7:04 >/dev/null 2>&1
-simctl release 7:1e >/dev/null 2>&1
+# Back again (the keys that were down go up), and kbconf started anew.
 simctl plug 7080 >/dev/null || fail "the device server did not plug 7080 again"
 wait_for 60 has_nodes 7080 || fail "the keyboard did not come back"
-# Keys still down in the firmware when it came back go up now.
 simctl release 7:04 >/dev/null 2>&1
 simctl release 7:1e >/dev/null 2>&1
-wait_for 60 all_grabbed || fail "kbconf did not take the keyboard again after it came back"
-wait_for 30 version_read_after 7080 "$mark" || fail "kbconf did not read the version again when the keyboard came back"
+kbconf_start
+wait_for 60 all_grabbed || fail "kbconf did not take the keyboard after it came back"
+wait_for 60 version_read_after 7080 "$mark" || fail "kbconf did not read the version when the keyboard came back"
 
+# Back as the other model.
 mark=$(wc -l <"$USB_LOG")
 simctl unplug >/dev/null || fail "the device server did not unplug"
 wait_for 30 no_keyboard || fail "the keyboard's nodes stay after the device left"
+wait_for 30 bash -c "! kill -0 $KBCONF_PID" || fail "kbconf still runs after its keyboard left"
+KBCONF_PID=
 simctl plug 7fff >/dev/null || fail "the device server did not plug 7fff"
 wait_for 60 has_nodes 7fff || fail "1a2c:7fff did not appear"
+kbconf_start
 wait_for 60 all_grabbed || fail "kbconf did not take 1a2c:7fff"
-wait_for 30 version_read_after 7fff "$mark" || fail "kbconf did not read the version of 1a2c:7fff"
-kbconf_alive || fail "kbconf ended during the hot plug"
+wait_for 60 version_read_after 7fff "$mark" || fail "kbconf did not read the version of 1a2c:7fff"
 kbconf_stop
 usb_stop
