@@ -44,7 +44,7 @@ seat_ready() { [ -p "$RUN/agent" ] && loginctl show-user "$SEAT" -p State 2>/dev
 # output goes to our standard output, its status is ours.
 as_seat() {
     local id=$((++SEAT_CALLS))_$$ end=$((SECONDS + ${SEAT_TIMEOUT:-120}))
-    echo "$id $*" >"$RUN/agent"
+    echo "$id PATH=$BIN:\$PATH; $*" >"$RUN/agent"
     until [ -f "$RUN/seat.$id.rc" ]; do
         if [ $SECONDS -ge $end ]; then
             log "as_seat timed out: $*"
