@@ -5,7 +5,13 @@
 # arrive on the keyboard's own event node.
 source /kbvm/guest/lib.sh
 usb_start 7080
-bare=$(kbconf-vmrecord --bare "$(real_nodes | head -n 1)" "$CTL" 120) ||
+# The boot keyboard's node (interface 0) carries the letters.
+node=
+for n in $(real_nodes); do
+    case "$(readlink -f "/sys/class/input/${n##*/}")" in *:1.0/*) node=$n ;; esac
+done
+[ -n "$node" ] || fail "no event node of the keyboard's first interface"
+bare=$(kbconf-vmrecord --bare "$node" "$CTL" 120) ||
     fail "the bare keyboard lost key events of the script: $bare"
 read -r _ p50 p99 max <<<"$bare"
 figure bare_gap_err_p50_ms "$p50"
