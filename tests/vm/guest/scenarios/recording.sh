@@ -5,6 +5,8 @@
 # arrive on the keyboard's own event node.
 source /kbvm/guest/lib.sh
 usb_start 7080
+# The dialog's process (the seat user's) drives the keyboard itself.
+chmod 666 "$CTL"
 # The boot keyboard's node (interface 0) carries the letters.
 node=
 for n in $(real_nodes); do
