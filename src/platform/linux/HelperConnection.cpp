@@ -53,9 +53,11 @@ bool HelperConnection::Connect(uint8_t* status) {
     if (!fd.Valid() || path_.size() >= sizeof addr.sun_path) return false;
     std::memcpy(addr.sun_path, path_.c_str(), path_.size());
     if (::connect(fd.Get(), reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0) return false;
-    // The helper answers at once; a helper that does not is as good as absent.
+    // The helper answers as soon as it runs. systemd starts it on this very
+    // connection, and it answers only once its devices exist, which takes
+    // seconds on a slow machine; one that stays silent longer is as good as absent.
     pollfd p{fd.Get(), POLLIN, 0};
-    if (::poll(&p, 1, 2000) != 1) return false;
+    if (::poll(&p, 1, 10000) != 1) return false;
     wire::ReplyHeader hello{};
     if (::recv(fd.Get(), &hello, sizeof hello, 0) != sizeof hello || hello.id != 0) return false;
     if (status) *status = hello.status;

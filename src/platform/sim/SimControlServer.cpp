@@ -54,7 +54,7 @@ struct Client {
 }  // namespace
 
 struct SimControlServer::Loop {
-    SimControlCommands commands;
+    Runner run;
     UniqueFd listener;
     UniqueFd wakeRead;
     UniqueFd wakeWrite;
@@ -62,7 +62,7 @@ struct SimControlServer::Loop {
     ino_t inode = 0;
     std::vector<Client> clients;
 
-    explicit Loop(SimControl& control) : commands(control) {}
+    explicit Loop(Runner runner) : run(std::move(runner)) {}
 
     void Run();
     void Accept();
@@ -125,7 +125,7 @@ bool SimControlServer::Loop::Receive(Client& c) {
         }
         if (n == 0) {
             // A last line without its newline still gets its answer.
-            if (!c.in.empty() && !c.skipping) c.out += commands.Run(c.in) + '\n';
+            if (!c.in.empty() && !c.skipping) c.out += run(c.in) + '\n';
             c.in.clear();
             c.ended = true;
             return true;
@@ -143,7 +143,7 @@ void SimControlServer::Loop::Lines(Client& c) {
         if (c.skipping)
             c.skipping = false;
         else
-            c.out += commands.Run(std::string_view(c.in).substr(start, nl - start)) + '\n';
+            c.out += run(std::string_view(c.in).substr(start, nl - start)) + '\n';
         start = nl + 1;
     }
     c.in.erase(0, start);
@@ -168,7 +168,12 @@ bool SimControlServer::Loop::Send(Client& c) {
     return true;
 }
 
-SimControlServer::SimControlServer(SimControl& control) : control_(control) {}
+SimControlServer::SimControlServer(SimControl& control)
+    : runner_([commands = std::make_shared<SimControlCommands>(control)](std::string_view line) {
+          return commands->Run(line);
+      }) {}
+
+SimControlServer::SimControlServer(Runner runner) : runner_(std::move(runner)) {}
 
 SimControlServer::~SimControlServer() { Stop(); }
 
@@ -211,7 +216,7 @@ bool SimControlServer::Start(const std::string& path, std::string* why) {
         return fail("socket path too long: " + path);
     }
 
-    auto loop = std::make_unique<Loop>(control_);
+    auto loop = std::make_unique<Loop>(runner_);
     loop->listener = UniqueFd(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0));
     if (!loop->listener.Valid()) {
         cleanup();

@@ -20,8 +20,10 @@
 // OS calls (POSIX sockets).
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <thread>
 
 namespace platform::sim {
@@ -32,7 +34,13 @@ class SimControlServer {
 public:
     static constexpr const char* kEnvironment = "KBCONF_SIM_CONTROL";
 
+    // One command line in (without its newline), one answer line out.
+    using Runner = std::function<std::string(std::string_view line)>;
+
     explicit SimControlServer(SimControl& control);
+    // Another program that speaks the same language (the USB keyboard of the
+    // VM bench) brings its own runner; it is called on the server's thread.
+    explicit SimControlServer(Runner runner);
     ~SimControlServer();
     SimControlServer(const SimControlServer&) = delete;
     SimControlServer& operator=(const SimControlServer&) = delete;
@@ -52,7 +60,7 @@ public:
 private:
     struct Loop;
 
-    SimControl& control_;
+    Runner runner_;
     std::string path_;
     std::unique_ptr<Loop> loop_;
     std::thread thread_;
