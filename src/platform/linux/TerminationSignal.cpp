@@ -29,7 +29,15 @@ int TerminationSignalFd() {
     sa.sa_handler = OnSignal;
     sigemptyset(&sa.sa_mask);
     sa.sa_flags = SA_RESTART;
-    for (int sig : {SIGTERM, SIGINT, SIGHUP}) sigaction(sig, &sa, nullptr);
+    sigaction(SIGTERM, &sa, nullptr);
+    // An interrupt or hang-up that was ignored when we started (nohup, or a
+    // background job of a script, which a Ctrl+C typed on that terminal would
+    // otherwise end) stays ignored.
+    for (int sig : {SIGINT, SIGHUP}) {
+        struct sigaction old {};
+        if (sigaction(sig, nullptr, &old) == 0 && old.sa_handler == SIG_IGN) continue;
+        sigaction(sig, &sa, nullptr);
+    }
     return pipeFds[0];
 }
 
