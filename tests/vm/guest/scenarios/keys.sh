@@ -12,8 +12,9 @@ kbconf_start
 wait_for 60 all_grabbed || fail "kbconf did not get the keyboard through the helper (grab, copy, virtual keyboard)"
 vk=$(vk_node)
 copies=$(copy_nodes)
+# It watches through the whole scenario, the stream included, and is ended by hand.
 # shellcheck disable=SC2086
-watch_start all $vk $copies
+WATCH_IDLE=120000 watch_start all $vk $copies
 sentinel() { # ends a stretch of the stream: F24 passes through
     press 7:73
     release 7:73
