@@ -8,10 +8,13 @@
 #include <cerrno>
 #include <cstring>
 
+#include "platform/linux/UnixAddress.h"
+
 namespace platform::linuxfk {
 
 namespace wire = helperwire;
 using linuxhid::UniqueFd;
+using linuxhid::UnixAddress;
 
 constexpr uint32_t kKeyTable = 0x22A000;
 
@@ -48,10 +51,8 @@ bool HelperConnection::Connect(uint8_t* status) {
     }
     Disconnect();  // a reader that saw the last connection end
     UniqueFd fd(::socket(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC, 0));
-    sockaddr_un addr{};
-    addr.sun_family = AF_UNIX;
-    if (!fd.Valid() || path_.size() >= sizeof addr.sun_path) return false;
-    std::memcpy(addr.sun_path, path_.c_str(), path_.size());
+    sockaddr_un addr;
+    if (!fd.Valid() || !UnixAddress(path_, &addr)) return false;
     if (::connect(fd.Get(), reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0) return false;
     // The helper answers as soon as it runs. systemd starts it on this very
     // connection, and it answers only once its devices exist, which takes

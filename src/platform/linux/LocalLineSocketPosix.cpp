@@ -10,20 +10,14 @@
 
 #include "platform/LocalLineSocket.h"
 #include "platform/linux/UniqueFd.h"
+#include "platform/linux/UnixAddress.h"
 
 namespace platform {
 namespace {
 
 using linuxhid::UniqueFd;
+using linuxhid::UnixAddress;
 using Clock = std::chrono::steady_clock;
-
-bool Address(const std::string& path, sockaddr_un* addr) {
-    std::memset(addr, 0, sizeof *addr);
-    addr->sun_family = AF_UNIX;
-    if (path.empty() || path.size() >= sizeof addr->sun_path) return false;
-    std::memcpy(addr->sun_path, path.data(), path.size());
-    return true;
-}
 
 int MsLeft(Clock::time_point deadline) {
     const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
@@ -68,7 +62,7 @@ LocalLineServer::~LocalLineServer() { Close(); }
 bool LocalLineServer::Listen(const std::string& path) {
     Close();
     sockaddr_un addr;
-    if (!Address(path, &addr)) return false;
+    if (!UnixAddress(path, &addr)) return false;
     const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
     if (fd < 0) return false;
     ::unlink(path.c_str());
@@ -107,7 +101,7 @@ void LocalLineServer::Close() {
 
 bool LocalLineRequest(const std::string& path, const std::string& line, std::string* answer, int timeoutMs) {
     sockaddr_un addr;
-    if (!Address(path, &addr)) return false;
+    if (!UnixAddress(path, &addr)) return false;
     UniqueFd fd(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0));
     if (!fd.Valid()) return false;
     if (::connect(fd.Get(), reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0) return false;

@@ -8,19 +8,18 @@
 #include <chrono>
 #include <cstring>
 
+#include "platform/linux/UnixAddress.h"
+
 namespace platform::sim {
 
 bool SimControlClient::Connect(const std::string& path, std::string* why) {
     fd_.Reset();
     buffer_.clear();
     sockaddr_un addr;
-    std::memset(&addr, 0, sizeof addr);
-    addr.sun_family = AF_UNIX;
-    if (path.empty() || path.size() >= sizeof addr.sun_path) {
+    if (!platform::linuxhid::UnixAddress(path, &addr)) {
         if (why) *why = "socket path empty or too long";
         return false;
     }
-    std::memcpy(addr.sun_path, path.data(), path.size());
     platform::linuxhid::UniqueFd fd(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0));
     if (!fd.Valid() || ::connect(fd.Get(), reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0) {
         if (why) *why = path + ": " + std::strerror(errno);

@@ -13,11 +13,13 @@
 #include <vector>
 
 #include "platform/linux/UniqueFd.h"
+#include "platform/linux/UnixAddress.h"
 #include "platform/sim/SimControlCommands.h"
 
 namespace platform::sim {
 
 using platform::linuxhid::UniqueFd;
+using platform::linuxhid::UnixAddress;
 
 namespace {
 
@@ -26,18 +28,10 @@ constexpr size_t kMaxPendingAnswers = 64 * 1024;
 
 std::string Errno(const std::string& what) { return what + ": " + std::strerror(errno); }
 
-bool FillAddress(const std::string& path, sockaddr_un* addr) {
-    std::memset(addr, 0, sizeof *addr);
-    addr->sun_family = AF_UNIX;
-    if (path.empty() || path.size() >= sizeof addr->sun_path) return false;
-    std::memcpy(addr->sun_path, path.data(), path.size());
-    return true;
-}
-
 // True when a server answers on the socket at path.
 bool SomeoneListens(const std::string& path) {
     sockaddr_un addr;
-    if (!FillAddress(path, &addr)) return false;
+    if (!UnixAddress(path, &addr)) return false;
     UniqueFd fd(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0));
     if (!fd.Valid()) return false;
     return ::connect(fd.Get(), reinterpret_cast<sockaddr*>(&addr), sizeof addr) == 0;
@@ -190,7 +184,7 @@ bool SimControlServer::Start(const std::string& path, std::string* why) {
     };
     if (Running()) return fail("already running on " + path_);
     sockaddr_un target;
-    if (!FillAddress(path, &target)) return fail("socket path empty or too long: " + path);
+    if (!UnixAddress(path, &target)) return fail("socket path empty or too long: " + path);
 
     struct stat st;
     if (::lstat(path.c_str(), &st) == 0) {
@@ -211,7 +205,7 @@ bool SimControlServer::Start(const std::string& path, std::string* why) {
         ::rmdir(temp.c_str());
     };
     sockaddr_un addr;
-    if (!FillAddress(staging, &addr)) {
+    if (!UnixAddress(staging, &addr)) {
         cleanup();
         return fail("socket path too long: " + path);
     }
