@@ -37,6 +37,7 @@ bool InputNode::Read(const std::function<void(const input_event&)>& handler) {
         const int rc = libevdev_next_event(dev_, syncing_ ? LIBEVDEV_READ_FLAG_SYNC : LIBEVDEV_READ_FLAG_NORMAL, &ev);
         if (rc == LIBEVDEV_READ_STATUS_SYNC && !syncing_) {
             syncing_ = true;  // this is the SYN_DROPPED; the resync follows
+            ++kernelDrops_;
             continue;
         }
         if (rc == LIBEVDEV_READ_STATUS_SYNC || rc == LIBEVDEV_READ_STATUS_SUCCESS) {

@@ -204,7 +204,9 @@ void KeyService::OnUdev() {
 
 void KeyService::OnNode(InputNode& node, uint32_t events) {
     bool alive = true;
+    const unsigned drops = node.KernelDrops();
     if (events & EPOLLIN) alive = node.Read([&](const input_event& ev) { OnNodeEvent(node, ev); });
+    if (node.KernelDrops() != drops) Note("events of " + node.Path() + " dropped by the kernel: read too late");
     if (panic_) {
         // Not inside Read: the chord closes this very node.
         panic_ = false;

@@ -92,16 +92,19 @@ std::vector<UniqueFd> OpenNodes(const std::vector<std::string>& paths) {
     return fds;
 }
 
-// Reads what is queued on one node; key presses and releases go to `onKey`.
-template <typename F>
-bool Drain(int fd, F onKey) {
+// Reads what is queued on one node; key presses and releases go to `onKey`,
+// and each time the kernel threw away this reader's queue, `onDropped`.
+template <typename F, typename D>
+bool Drain(int fd, F onKey, D onDropped) {
     input_event ev[64];
     for (;;) {
         const ssize_t n = ::read(fd, ev, sizeof ev);
         if (n < 0) return errno == EAGAIN || errno == EINTR;
         if (n == 0) return false;
-        for (size_t i = 0; i < static_cast<size_t>(n) / sizeof(input_event); ++i)
+        for (size_t i = 0; i < static_cast<size_t>(n) / sizeof(input_event); ++i) {
             if (ev[i].type == EV_KEY && ev[i].value != 2) onKey(ev[i].code, ev[i].value);
+            if (ev[i].type == EV_SYN && ev[i].code == SYN_DROPPED) onDropped();
+        }
     }
 }
 
@@ -147,6 +150,7 @@ int Read(const std::vector<std::string>& nodes, long count, int idleMs, int unti
     for (auto& fd : fds) p.push_back({fd.Get(), POLLIN, 0});
     long seen = 0;
     bool done = false;
+    std::vector<long> dropped(p.size(), 0);
     while (!done && (count <= 0 || seen < count)) {
         const int r = ::poll(p.data(), p.size(), idleMs);
         if (r == 0) break;
@@ -158,11 +162,15 @@ int Read(const std::vector<std::string>& nodes, long count, int idleMs, int unti
                 std::printf("%lld %zu %u %d\n", static_cast<long long>(now), i, code, value);
                 ++seen;
                 if (code == until && value == 0) done = true;
-            });
+            }, [&] { ++dropped[i]; });
             if (!alive) p[i].fd = -1;  // the device left
         }
         std::fflush(stdout);
     }
+    // A reader too slow for the kernel's queue is told so by SYN_DROPPED: the
+    // events lost then are this observer's, not the device's.
+    for (size_t i = 0; i < dropped.size(); ++i)
+        if (dropped[i]) std::fprintf(stderr, "kbconf-vmprobe: %s: the kernel dropped this reader's queue %ld times\n", nodes[i].c_str(), dropped[i]);
     return 0;
 }
 
@@ -241,7 +249,7 @@ int Latency(const std::string& control, const Key& key, int expect, int count, c
                             delays.push_back(now - start);
                             got = true;
                         }
-                    });
+                    }, [] {});
         }
         if (!got) ++misses;
         if (!client.ReadLine(&answer, 5000) || answer.rfind("ok", 0) != 0) return 2;

@@ -179,7 +179,8 @@ watch_start() {
     local name=$1
     shift
     rm -f "$RUN/$name.ready"
-    kbconf-vmprobe read --idle "${WATCH_IDLE:-1500}" --ready "$RUN/$name.ready" "$@" >"$RUN/$name.events" &
+    kbconf-vmprobe read --idle "${WATCH_IDLE:-1500}" --ready "$RUN/$name.ready" "$@" >"$RUN/$name.events" \
+        2>"$RUN/$name.stderr" &
     eval "WATCH_$name=$!"
     wait_for 10 test -f "$RUN/$name.ready" || fail "the observer could not open $*"
 }
@@ -188,6 +189,7 @@ watch_end() {
     eval "pid=\$WATCH_$1"
     wait "$pid"
     cp "$RUN/$1.events" "$OUT/$SCENARIO-$1.events"
+    cp "$RUN/$1.stderr" "$OUT/$SCENARIO-$1.stderr"
 }
 # "code value" lines of a watch, in order.
 watched() { awk '{print $3, $4}' "$RUN/$1.events"; }

@@ -61,7 +61,7 @@ watch_end stream
 watched stream >"$OUT/keys-stream.got"
 cp "$RUN/stream.expected" "$OUT/keys-stream.expected"
 if ! diff -q "$OUT/keys-stream.expected" "$OUT/keys-stream.got" >/dev/null; then
-    fail "the 1000-key stream came out as $(wc -l <"$OUT/keys-stream.got") of 2000 events, first difference at line $(cmp "$OUT/keys-stream.expected" "$OUT/keys-stream.got" 2>&1 | grep -o 'line [0-9]*')"
+    fail "the 1000-key stream came out as $(wc -l <"$OUT/keys-stream.got") of 2000 events, first difference at line $(cmp "$OUT/keys-stream.expected" "$OUT/keys-stream.got" 2>&1 | grep -o 'line [0-9]*')$(tr '\n' ' ' <"$RUN/stream.stderr" | sed 's/^./; &/')$(journalctl -b -u kbconf-helper.service -o cat | grep -m1 'dropped by the kernel' | sed 's/^/; helper: /')"
 fi
 
 # One more key after the stream proves the macros stayed stopped.
