@@ -158,11 +158,14 @@ int Read(const std::vector<std::string>& nodes, long count, int idleMs, int unti
         const int64_t now = NowUs();
         for (size_t i = 0; i < p.size(); ++i) {
             if (!(p[i].revents & (POLLIN | POLLHUP | POLLERR))) continue;
-            const bool alive = Drain(p[i].fd, [&](uint16_t code, int32_t value) {
-                std::printf("%lld %zu %u %d\n", static_cast<long long>(now), i, code, value);
-                ++seen;
-                if (code == until && value == 0) done = true;
-            }, [&] { ++dropped[i]; });
+            const bool alive = Drain(
+                p[i].fd,
+                [&](uint16_t code, int32_t value) {
+                    std::printf("%lld %zu %u %d\n", static_cast<long long>(now), i, code, value);
+                    ++seen;
+                    if (code == until && value == 0) done = true;
+                },
+                [&] { ++dropped[i]; });
             if (!alive) p[i].fd = -1;  // the device left
         }
         std::fflush(stdout);
@@ -170,7 +173,9 @@ int Read(const std::vector<std::string>& nodes, long count, int idleMs, int unti
     // A reader too slow for the kernel's queue is told so by SYN_DROPPED: the
     // events lost then are this observer's, not the device's.
     for (size_t i = 0; i < dropped.size(); ++i)
-        if (dropped[i]) std::fprintf(stderr, "kbconf-vmprobe: %s: the kernel dropped this reader's queue %ld times\n", nodes[i].c_str(), dropped[i]);
+        if (dropped[i])
+            std::fprintf(stderr, "kbconf-vmprobe: %s: the kernel dropped this reader's queue %ld times\n",
+                         nodes[i].c_str(), dropped[i]);
     return 0;
 }
 
@@ -244,12 +249,15 @@ int Latency(const std::string& control, const Key& key, int expect, int count, c
             const int64_t now = NowUs();
             for (auto& q : p)
                 if (q.revents & POLLIN)
-                    Drain(q.fd, [&](uint16_t code, int32_t v) {
-                        if (!got && code == expect && v == value) {
-                            delays.push_back(now - start);
-                            got = true;
-                        }
-                    }, [] {});
+                    Drain(
+                        q.fd,
+                        [&](uint16_t code, int32_t v) {
+                            if (!got && code == expect && v == value) {
+                                delays.push_back(now - start);
+                                got = true;
+                            }
+                        },
+                        [] {});
         }
         if (!got) ++misses;
         if (!client.ReadLine(&answer, 5000) || answer.rfind("ok", 0) != 0) return 2;
