@@ -81,9 +81,10 @@ int main(int argc, char** argv) {
         return nodes;
     };
     options.openNode = [](const std::string& path) {
-        return UniqueFd(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
+        // Written to as well: the LEDs set on its copy.
+        return UniqueFd(::open(path.c_str(), O_RDWR | O_NONBLOCK | O_CLOEXEC));
     };
-    options.makeCopy = [](const libevdev* node) -> std::unique_ptr<kbhelper::EventSink> {
+    options.makeCopy = [](libevdev* node) -> std::unique_ptr<kbhelper::EventSink> {
         return kbhelper::UinputDevice::CopyOf(node);
     };
     options.udevMonitor = true;
