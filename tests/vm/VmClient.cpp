@@ -7,10 +7,10 @@
 //       connection (exit 1 after 60 s without that)
 //   kbconf-vmclient flood [--socket PATH] [--pending] [--seconds N]
 //       connects and sends requests from two threads as fast as the socket
-//       takes them: refused ones (answered at once; a third thread reads the
-//       answers), or with --pending key requests that wait for a key; prints
-//       "connected", then "dropped <ms> after <n> requests" when the helper
-//       closes the connection (exit 1 after N s, default 60, without that)
+//       takes them: cancels of requests it never made (no answer comes), or
+//       with --pending key requests that wait for a key; prints "connected",
+//       then "dropped <ms> after <n> requests" when the helper closes the
+//       connection (exit 1 after N s, default 60, without that)
 //   kbconf-vmclient led NODE CODE VALUE
 //       writes an EV_LED event (and a SYN_REPORT) to the event node
 //   kbconf-vmclient rep NODE [DELAY PERIOD]
@@ -66,8 +66,8 @@ UniqueFd Connect(const std::string& path) {
     return fd;
 }
 
-bool Send(int fd, uint32_t id, uint32_t code, const std::vector<uint8_t>& in, uint32_t outLength) {
-    wire::RequestHeader h{id, wire::kControl, {}, code, outLength};
+bool Send(int fd, uint8_t kind, uint32_t id, uint32_t code, uint32_t outLength, const std::vector<uint8_t>& in = {}) {
+    wire::RequestHeader h{id, kind, {}, code, outLength};
     std::vector<uint8_t> msg(sizeof h);
     std::memcpy(msg.data(), &h, sizeof h);
     msg.insert(msg.end(), in.begin(), in.end());
@@ -91,7 +91,7 @@ int Stall(const std::string& path) {
     UniqueFd fd = Connect(path);
     if (!fd.Valid()) return 1;
     const auto start = Clock::now();
-    if (!Send(fd.Get(), 1, kCapture, {0, 0, 0, 0}, 0)) return 1;
+    if (!Send(fd.Get(), wire::kControl, 1, kCapture, 0, {0, 0, 0, 0})) return 1;
     std::printf("connected\n");
     std::fflush(stdout);
     // The capture's answer stays unread too: only the close matters here.
@@ -114,8 +114,8 @@ int Flood(const std::string& path, bool pending, int seconds) {
     auto sender = [&] {
         while (!closed.load()) {
             const uint32_t id = ++sent;
-            const bool ok =
-                pending ? Send(fd.Get(), id, kKeyRequest, {}, 4) : Send(fd.Get(), id, kCapture, {1, 0, 0, 0}, 0);
+            const bool ok = pending ? Send(fd.Get(), wire::kControl, id, kKeyRequest, 4)
+                                    : Send(fd.Get(), wire::kCancel, id | 0x80000000u, 0, 0);
             if (!ok) break;
         }
     };
