@@ -577,6 +577,13 @@ TEST_F(KeyServiceTest, LedsSetOnTheCopyAreSetOnTheKeyboard) {
     Node()->Send(EV_SYN, SYN_REPORT, 0);
     Pump();
     EXPECT_TRUE(Copy().empty());
+
+    // Unplugged with an LED write on its way: the node (and its copy) goes
+    // first, and the copy's wake-up in the same round finds nothing.
+    fakeevdev::Unplug(Node());
+    led(LED_CAPSL, 1);
+    Pump();
+    EXPECT_EQ(service->NodeCount(), 0u);
 }
 
 }  // namespace
