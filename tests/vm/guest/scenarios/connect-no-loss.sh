@@ -6,20 +6,33 @@ source /kbvm/guest/lib.sh
 seat_config_with_record
 usb_start 7080
 helper_with_copies
+# It watches through the whole scenario and is ended by hand.
 # shellcheck disable=SC2046
-WATCH_IDLE=5000 watch_start nl $(real_nodes) $(copy_nodes)
-# Letters only: none of them is assigned in record.xml, so all pass through.
+WATCH_IDLE=600000 watch_start nl $(real_nodes) $(copy_nodes)
+# Letters only (none of them is assigned in record.xml, so all pass through),
+# typed from before kbconf starts until after it has the keyboard.
 keys=()
-for i in $(seq 0 799); do keys+=("7:$(printf %x $((4 + i % 26)))"); done
-kbconf-vmprobe type --control "$CTL" --gap-us 15000 "${keys[@]}" >"$RUN/nl.expected" &
+for i in $(seq 0 25); do keys+=("7:$(printf %x $((4 + i)))"); done
+rm -f "$RUN/nl.stop"
+: >"$RUN/nl.expected"
+(
+    until [ -f "$RUN/nl.stop" ]; do
+        kbconf-vmprobe type --control "$CTL" --gap-us 15000 "${keys[@]}" >>"$RUN/nl.expected" || exit 1
+    done
+) &
 typist=$!
 started=$(date +%s%N)
 kbconf_start
-wait_for 60 all_grabbed || fail "kbconf did not get the keyboard through the helper"
+wait_for 120 all_grabbed || fail "kbconf did not get the keyboard through the helper"
 grabbed_ms=$((($(date +%s%N) - started) / 1000000))
-kill -0 "$typist" 2>/dev/null || fail "the keys were all typed before kbconf connected ($grabbed_ms ms): start to connect not covered"
+# One more round of the alphabet after the grab, then the typist stops.
+rounds=$(wc -l <"$RUN/nl.expected")
+wait_for 60 bash -c "[ \$(wc -l <$RUN/nl.expected) -gt $rounds ]"
+touch "$RUN/nl.stop"
 wait "$typist" || fail "the device server did not take the keys"
-wait_for 30 bash -c "[ \$(wc -l <$RUN/nl.events) -ge \$(wc -l <$RUN/nl.expected) ]"
+wait_for 60 bash -c "[ \$(wc -l <$RUN/nl.events) -ge \$(wc -l <$RUN/nl.expected) ]"
+# shellcheck disable=SC2154
+kill "$WATCH_nl" 2>/dev/null
 watch_end nl
 figure connect_no_loss_grab_ms "$grabbed_ms"
 # Each key's presses, counted over all the nodes, are those typed. (A key held

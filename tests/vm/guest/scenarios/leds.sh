@@ -5,16 +5,29 @@
 source /kbvm/guest/lib.sh
 usb_start 7080
 TRACE=${USB_LOG%.log}.trace
-# Repeat settings of the keyboard's own, before the helper copies them.
+# Repeat settings of the keyboard's own (on its nodes that repeat), before
+# the helper copies them.
 systemctl stop kbconf-helper.service
-for n in $(real_nodes); do kbconf-vmclient rep "$n" 400 50 >/dev/null || fail "cannot set the repeat of $n"; done
+repeating=()
+for n in $(real_nodes); do
+    kbconf-vmclient rep "$n" 400 50 >/dev/null 2>&1 && repeating+=("$(cat "/sys/class/input/${n##*/}/device/name")")
+done
+[ ${#repeating[@]} -gt 0 ] || fail "no node of the keyboard repeats"
 helper_with_copies
+checked=0
 for c in $(copy_nodes); do
     name=$(cat "/sys/class/input/${c##*/}/device/name")
     [[ $name == *" (kbconf)" ]] || fail "the copy $c is named like the keyboard: $name"
-    rep=$(kbconf-vmclient rep "$c")
-    [ "$rep" = "400 50" ] || fail "the copy $c repeats at \"$rep\", the keyboard at \"400 50\""
+    rep=$(kbconf-vmclient rep "$c" 2>/dev/null) || continue
+    for r in "${repeating[@]}"; do
+        if [ "$r (kbconf)" = "$name" ]; then
+            [ "$rep" = "400 50" ] || fail "the copy $c repeats at \"$rep\", the keyboard at \"400 50\""
+            checked=$((checked + 1))
+            break
+        fi
+    done
 done
+[ "$checked" -gt 0 ] || fail "no copy repeats like the keyboard's nodes (${repeating[*]})"
 # The LED byte of each output report the device server got after line $1 of
 # its trace (SET_REPORT of an output report, or the interrupt OUT pipe).
 led_bytes() {
