@@ -44,7 +44,8 @@ public:
     bool Connected() const;
     // Open and waiting for the helper's welcome.
     bool Waiting() const;
-    // What the helper said last (kRefused when there is no connection).
+    // What the helper said last (kRefused when it could not be reached, or the
+    // connection it served or kept waiting ended).
     uint8_t Status() const;
     // What that means for the user, in a line (empty while welcomed).
     static const char* StatusText(uint8_t status);

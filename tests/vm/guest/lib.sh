@@ -49,7 +49,9 @@ as_other_session() { agent_call other "$RUN/agent-other" "$@"; }
 agent_call() { # NAME PIPE COMMAND...
     local name=$1 pipe=$2
     shift 2
-    local id=$((++SEAT_CALLS))_$$ end=$((SECONDS + ${SEAT_TIMEOUT:-120}))
+    # Unique in subshells too ($(as_seat ...) counts in a copy of SEAT_CALLS).
+    local id=${BASHPID}_$((++SEAT_CALLS))_$RANDOM$RANDOM end=$((SECONDS + ${SEAT_TIMEOUT:-120}))
+    rm -f "$RUN/$name.$id.rc" "$RUN/$name.$id.out"
     echo "$id PATH=$BIN:\$PATH; $*" >"$pipe"
     until [ -f "$RUN/$name.$id.rc" ]; do
         if [ $SECONDS -ge $end ]; then

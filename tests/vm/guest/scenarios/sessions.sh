@@ -9,9 +9,9 @@ source /kbvm/guest/lib.sh
 KEY_B=48
 seat_config_with_record
 usb_start 7080
+since=$(date '+%Y-%m-%d %H:%M:%S')
 kbconf_start
 wait_for 60 all_grabbed || fail "kbconf did not get the keyboard through the helper"
-since=$(date '+%Y-%m-%d %H:%M:%S')
 helper_log() { journalctl -u kbconf-helper --since "$since" --no-pager -o cat; }
 # The pid the service serves now, from its last word on its client.
 served() { helper_log | grep -E "^kbconf-helper: client (connected: pid|let go \(pid|dropped \(pid)" | tail -n 1 | sed -n 's/^kbconf-helper: client connected: pid \([0-9]*\),.*/\1/p'; }
