@@ -5,6 +5,7 @@
 #include <sys/epoll.h>
 #include <sys/eventfd.h>
 #include <sys/socket.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -19,6 +20,18 @@ namespace {
 
 namespace wire = platform::linuxfk::helperwire;
 using platform::linuxhid::UniqueFd;
+
+// The node's clock is the monotonic one: the time each key happened, as the
+// client's clock counts it.
+int64_t EventTimeUs(const input_event& ev) {
+    return static_cast<int64_t>(ev.input_event_sec) * 1000000 + static_cast<int64_t>(ev.input_event_usec);
+}
+
+int64_t MonotonicUs() {
+    timespec now{};
+    ::clock_gettime(CLOCK_MONOTONIC, &now);
+    return static_cast<int64_t>(now.tv_sec) * 1000000 + now.tv_nsec / 1000;
+}
 
 }  // namespace
 
@@ -39,7 +52,9 @@ KeyService::KeyService(UniqueFd listener, std::unique_ptr<EventSink> keys, std::
       listener_(std::move(listener)),
       stop_(::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK)),
       virtual_(std::move(keys), std::move(pointer)),
-      router_([this](uint32_t id, uint8_t status, const uint8_t* out, size_t len) { Reply(id, status, out, len); }) {
+      router_([this](uint64_t id, platform::FilterResult result, const uint8_t* out, size_t len) {
+          Answer(id, result, out, len);
+      }) {
     if (!epoll_.Valid() || !stop_.Valid()) {
         epoll_.Reset();
         return;
@@ -149,6 +164,25 @@ void KeyService::Reply(uint32_t id, uint8_t status, const uint8_t* out, size_t l
         dropClient_ = true;
 }
 
+void KeyService::Answer(uint64_t id, platform::FilterResult result, const uint8_t* out, size_t len) {
+    using platform::FilterResult;
+    uint8_t status = wire::kRefused;
+    switch (result) {
+    case FilterResult::kCompleted:
+        status = wire::kCompleted;
+        break;
+    case FilterResult::kCompletedAfterPending:
+        status = wire::kCompletedAfterPending;
+        break;
+    case FilterResult::kCancelled:
+        status = wire::kCancelled;
+        break;
+    case FilterResult::kRefused:
+        break;
+    }
+    Reply(static_cast<uint32_t>(id), status, out, len);
+}
+
 void KeyService::OnClient() {
     uint8_t buffer[wire::kMaxRequest + 1];
     for (;;) {
@@ -163,10 +197,12 @@ void KeyService::OnClient() {
         const size_t inLen = static_cast<size_t>(n) - sizeof h;
         switch (h.kind) {
         case wire::kControl:
-            router_.Control(h.id, h.code, in, inLen, h.outLength);
+            // A client that keeps asking without reading the answers goes.
+            if (!router_.Control(h.id, nullptr, h.code, in, inLen, h.outLength))
+                return DropClient("too many pending key requests");
             break;
         case wire::kCancel:
-            router_.Cancel(h.id);
+            router_.Cancel(h.id, true);  // nobody reads any more
             break;
         case wire::kRecord:
             Reply(h.id, virtual_.OnRecord(in, inLen) ? wire::kCompleted : wire::kRefused, nullptr, 0);
@@ -266,7 +302,7 @@ void KeyService::OnNodeEvent(InputNode& node, const input_event& ev) {
         }
     }
     if (route.toClient) {
-        router_.Deliver(route.page, route.usage, pressed);
+        router_.Deliver(route.page, route.usage, pressed, EventTimeUs(ev));
     } else {
         if (node.hasScan) copy->Write(EV_MSC, MSC_SCAN, static_cast<int32_t>(node.scan));
         copy->Write(EV_KEY, ev.code, ev.value);
@@ -286,7 +322,7 @@ void KeyService::ReleaseNode(InputNode& node) {
     bool any = false;
     for (auto& [code, route] : node.routes) {
         if (route.toClient) {
-            if (client_.Valid()) router_.Deliver(route.page, route.usage, false);
+            if (client_.Valid()) router_.Deliver(route.page, route.usage, false, MonotonicUs());
         } else if (node.Copy()) {
             node.Copy()->Write(EV_KEY, code, 0);
             any = true;

@@ -19,9 +19,9 @@
 
 #include "helper/EventSink.h"
 #include "helper/InputNode.h"
-#include "helper/KeyRouter.h"
 #include "helper/PeerCheck.h"
 #include "helper/VirtualKeyboard.h"
+#include "platform/KeyRouter.h"
 #include "platform/linux/UniqueFd.h"
 
 struct input_event;
@@ -71,6 +71,7 @@ private:
     void OnNode(InputNode& node, uint32_t events);
     void OnNodeEvent(InputNode& node, const input_event& ev);
     void Reply(uint32_t id, uint8_t status, const uint8_t* out, size_t len);
+    void Answer(uint64_t id, platform::FilterResult result, const uint8_t* out, size_t len);
     void ReleaseNode(InputNode& node);
     void CloseNodes();
     void DropClient(const char* why);
@@ -85,7 +86,7 @@ private:
     platform::linuxhid::UniqueFd stop_;
     platform::linuxhid::UniqueFd client_;
     VirtualKeyboard virtual_;
-    KeyRouter router_;
+    platform::KeyRouter router_;
     std::vector<std::unique_ptr<InputNode>> nodes_;
     bool dropClient_ = false;
     bool panic_ = false;

@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <cstring>
 
+#include "platform/FilterCodes.h"
 #include "platform/linux/UnixAddress.h"
 
 namespace platform::linuxfk {
@@ -15,8 +16,6 @@ namespace platform::linuxfk {
 namespace wire = helperwire;
 using linuxhid::UniqueFd;
 using linuxhid::UnixAddress;
-
-constexpr uint32_t kKeyTable = 0x22A000;
 
 HelperConnection::HelperConnection(std::string socketPath) : path_(std::move(socketPath)) {}
 
@@ -69,7 +68,7 @@ bool HelperConnection::Connect(uint8_t* status) {
     // A new connection starts with an empty table: the keys this process had
     // asked for go again (the device code pushes its table only at start and
     // after a change, not on the keyboard's return).
-    if (!table_.empty()) Send(nextId_++, wire::kControl, kKeyTable, table_.data(), table_.size(), 0);
+    if (!table_.empty()) Send(nextId_++, wire::kControl, filter::kKeyTable, table_.data(), table_.size(), 0);
     if (nextId_ == 0) nextId_ = 1;
     return true;
 }
@@ -127,7 +126,7 @@ uint8_t HelperConnection::Call(uint8_t kind, uint32_t code, const uint8_t* in, s
         if (!Send(id, kind, code, in, inLen, outLen)) return wire::kRefused;
         waiters_[id] = &w;
     }
-    if (kind == wire::kControl && code == kKeyTable) {
+    if (kind == wire::kControl && code == filter::kKeyTable) {
         std::lock_guard lock(mutex_);
         table_.assign(in, in + inLen);
     }
