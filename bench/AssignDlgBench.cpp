@@ -3,6 +3,9 @@
 // dialog in real-time mode, once with an idle UI and once while the UI thread
 // keeps repainting the dialog. Reports the error of each recorded delay against
 // the interval between the key events as they were made (p50, p99, max, in ms).
+// The dialog takes the time the driver stamped on each key; beside it, in the
+// same run, the delays as they come out when each key is stamped on the
+// listener's reader thread (reader_*), and on the UI thread (arrival_*).
 #include <benchmark/benchmark.h>
 
 #include <QAbstractButton>
@@ -13,6 +16,7 @@
 #include <atomic>
 #include <chrono>
 #include <cmath>
+#include <mutex>
 #include <random>
 #include <thread>
 #include <vector>
@@ -66,16 +70,30 @@ double Percentile(std::vector<double> v, double p) {
     return v[std::min(v.size() - 1, static_cast<size_t>(p * double(v.size() - 1) + 0.5))];
 }
 
+// When the listener's reader thread hands each key event on: a receiver in
+// front of the dialog's that passes every event on.
+struct ReaderTimes {
+    std::mutex mutex;
+    std::vector<int64_t> us;
+    int32_t OnKey(uint8_t, uint16_t, bool) {
+        const int64_t now = NowUs();
+        std::lock_guard lock(mutex);
+        us.push_back(now);
+        return 0;
+    }
+};
+
 // range(0): 0 idle UI, 1 UI busy repainting.
 void BM_RecordingDelayError(benchmark::State& state) {
     EnsureUi();
     const bool busy = state.range(0) != 0;
     constexpr int kEvents = 120;  // 60 taps
-    std::vector<double> errors, arrivalErrors;
+    std::vector<double> errors, arrivalErrors, readerErrors;
 
     for (auto _ : state) {
         platform::sim::SimKeySource keys;
         platform::sim::SimFilterDriver driver(&keys);
+        ReaderTimes readers;
         KeyAssignmentTable table;
         HidUsbFilter::FilterListener listener(&driver, &table);
         listener.OpenDevice();
@@ -91,6 +109,7 @@ void BM_RecordingDelayError(benchmark::State& state) {
         dlg.show();
         ArrivalTimes arrivals;
         dlg.installEventFilter(&arrivals);
+        listener.AddMonitor(&readers, &ReaderTimes::OnKey);
         auto* groups = qobject_cast<ui::SListView*>(dlg.FindChildByName(QStringLiteral("macro_group")));
         QMouseEvent press(QEvent::MouseButtonPress, QPointF(4, 4), QPointF(4, 4), Qt::LeftButton, Qt::LeftButton,
                           Qt::NoModifier);
@@ -128,6 +147,7 @@ void BM_RecordingDelayError(benchmark::State& state) {
             QApplication::processEvents(QEventLoop::AllEvents, 5);
         painter.stop();
         feeder.join();
+        listener.RemoveMonitor(&readers, &ReaderTimes::OnKey);
 
         const auto& steps = library.Groups()[0].steps;
         if (steps.size() != size_t(kEvents)) {
@@ -140,6 +160,8 @@ void BM_RecordingDelayError(benchmark::State& state) {
             if (arrivals.us.size() == size_t(kEvents))
                 arrivalErrors.push_back(
                     std::abs(std::round(double(arrivals.us[i + 1] - arrivals.us[i]) / 1000.0) - made));
+            if (readers.us.size() == size_t(kEvents))
+                readerErrors.push_back(std::abs(std::round(double(readers.us[i + 1] - readers.us[i]) / 1000.0) - made));
         }
     }
     state.counters["p50_err_ms"] = Percentile(errors, 0.50);
@@ -147,6 +169,9 @@ void BM_RecordingDelayError(benchmark::State& state) {
     state.counters["max_err_ms"] = Percentile(errors, 1.0);
     state.counters["delays"] = double(errors.size());
     state.counters["arrival_p99_err_ms"] = Percentile(arrivalErrors, 0.99);
+    state.counters["reader_p50_err_ms"] = Percentile(readerErrors, 0.50);
+    state.counters["reader_p99_err_ms"] = Percentile(readerErrors, 0.99);
+    state.counters["reader_max_err_ms"] = Percentile(readerErrors, 1.0);
 }
 BENCHMARK(BM_RecordingDelayError)->Arg(0)->Arg(1)->Iterations(3)->Unit(benchmark::kMillisecond);
 
