@@ -9,7 +9,9 @@
 //             request 4 (the KeyEvent) or 12 (the KeyEvent and the time the
 //             key happened, microseconds on CLOCK_MONOTONIC, from the kernel's
 //             stamp on the input event).
-//   kCancel:  cancels the pending request with this id (the key request).
+//   kCancel:  cancels the pending request with this id (the key request);
+//             capture ends with it, as nobody reads any more. A cancel of a
+//             request already answered changes nothing.
 //   kRecord:  one 64-byte record of the virtual keyboard.
 // Helper -> client: a ReplyHeader, then the output bytes (a key request's
 //   event, as many bytes as its `outLength` asked for).
