@@ -59,18 +59,19 @@ KeyService::KeyService(UniqueFd listener, std::unique_ptr<EventSink> keys, std::
         epoll_.Reset();
         return;
     }
-    Watch(stop_.Get());
-    if (listener_.Valid()) Watch(listener_.Get());
+    Watch(stop_.Get(), Source::Stop);
+    if (listener_.Valid()) Watch(listener_.Get(), Source::Listener);
     if (options_.udevMonitor) {
         udev_ = std::make_unique<Udev>();
         udev_->u = udev_new();
         if (udev_->u) udev_->monitor = udev_monitor_new_from_netlink(udev_->u, "udev");
         if (udev_->monitor && udev_monitor_filter_add_match_subsystem_devtype(udev_->monitor, "input", nullptr) >= 0 &&
             udev_monitor_enable_receiving(udev_->monitor) >= 0)
-            Watch(udev_->Fd());
+            Watch(udev_->Fd(), Source::Udev);
         else
             udev_.reset();
     }
+    Rescan();
 }
 
 KeyService::~KeyService() { DropClient("service ends"); }
@@ -79,14 +80,28 @@ void KeyService::Note(const std::string& text) {
     if (options_.log) options_.log(text);
 }
 
-void KeyService::Watch(int fd) {
-    epoll_event ev{};
-    ev.events = EPOLLIN;
-    ev.data.fd = fd;
-    ::epoll_ctl(epoll_.Get(), EPOLL_CTL_ADD, fd, &ev);
+int64_t KeyService::Now() const {
+    if (options_.now) return options_.now();
+    timespec ts{};
+    ::clock_gettime(CLOCK_MONOTONIC, &ts);
+    return int64_t{ts.tv_sec} * 1000 + ts.tv_nsec / 1000000;
 }
 
-void KeyService::Unwatch(int fd) { ::epoll_ctl(epoll_.Get(), EPOLL_CTL_DEL, fd, nullptr); }
+uint64_t KeyService::Watch(int fd, Source source, InputNode* node) {
+    epoll_event ev{};
+    ev.events = EPOLLIN;
+    ev.data.u64 = ++lastWatch_;
+    if (::epoll_ctl(epoll_.Get(), EPOLL_CTL_ADD, fd, &ev) != 0) return 0;
+    watched_[lastWatch_] = {source, node};
+    return lastWatch_;
+}
+
+void KeyService::Unwatch(int fd, uint64_t& watch) {
+    if (!watch) return;
+    ::epoll_ctl(epoll_.Get(), EPOLL_CTL_DEL, fd, nullptr);
+    watched_.erase(watch);
+    watch = 0;
+}
 
 void KeyService::RequestStop() {
     const uint64_t one = 1;
@@ -97,27 +112,56 @@ bool KeyService::AllGrabbed() const {
     return !nodes_.empty() && std::all_of(nodes_.begin(), nodes_.end(), [](auto& n) { return n->Grabbed(); });
 }
 
+int KeyService::WaitMs(int timeoutMs) const {
+    int64_t deadline = -1;
+    auto sooner = [&](int64_t t) {
+        if (deadline < 0 || t < deadline) deadline = t;
+    };
+    if (stalledSince_ >= 0) sooner(stalledSince_ + kStallMs);
+    for (auto& node : nodes_)
+        if (!node->copyReady) sooner(node->copyDeadlineMs);
+    if (deadline < 0) return timeoutMs;
+    const int64_t left = std::max<int64_t>(0, deadline - Now() + 1);
+    return timeoutMs < 0 ? static_cast<int>(left) : static_cast<int>(std::min<int64_t>(left, timeoutMs));
+}
+
 int KeyService::RunOnce(int timeoutMs) {
     if (stopped_ || !Ok()) return -1;
     epoll_event events[16];
-    const int n = ::epoll_wait(epoll_.Get(), events, 16, timeoutMs);
+    const int n = ::epoll_wait(epoll_.Get(), events, 16, WaitMs(timeoutMs));
     if (n < 0) return errno == EINTR ? 0 : -1;
     for (int i = 0; i < n && !stopped_; ++i) {
-        const int fd = events[i].data.fd;
-        if (fd == stop_.Get()) {
+        auto it = watched_.find(events[i].data.u64);
+        if (it == watched_.end()) continue;  // closed earlier in this batch
+        const Watched w = it->second;
+        switch (w.source) {
+        case Source::Stop:
             stopped_ = true;
-        } else if (fd == listener_.Get()) {
+            break;
+        case Source::Listener:
             Accept();
-        } else if (fd == client_.Get()) {
+            break;
+        case Source::Client:
             OnClient();
-        } else if (udev_ && fd == udev_->Fd()) {
+            break;
+        case Source::Udev:
             OnUdev();
-        } else {
-            auto it = std::find_if(nodes_.begin(), nodes_.end(), [&](auto& node) { return node->Fd() == fd; });
-            if (it != nodes_.end()) OnNode(**it, events[i].events);
+            break;
+        case Source::Node:
+            OnNode(*w.node, events[i].events);
+            break;
+        case Source::Copy:
+            OnCopy(*w.node);
+            break;
         }
-        if (dropClient_) DropClient("client stopped reading");
+        if (panic_) {
+            // Not inside a node's Read: the chord ends that node's grab.
+            panic_ = false;
+            Panic();
+        }
+        if (dropClient_) DropClient(dropClient_);
     }
+    if (!stopped_) OnTimers();
     if (stopped_) {
         DropClient("service ends");
         return -1;
@@ -147,9 +191,10 @@ void KeyService::Accept() {
         return;
     }
     client_ = std::move(fd);
-    Watch(client_.Get());
+    clientWatch_ = Watch(client_.Get(), Source::Client);
+    stalledSince_ = -1;
     Note("client connected");
-    Rescan();
+    GrabIdle();
 }
 
 void KeyService::Reply(uint32_t id, uint8_t status, const uint8_t* out, size_t len) {
@@ -161,7 +206,7 @@ void KeyService::Reply(uint32_t id, uint8_t status, const uint8_t* out, size_t l
     const size_t size = sizeof h + std::min(len, wire::kMaxOutput);
     // A client that lets its socket fill up would lose key events: it goes.
     if (::send(client_.Get(), buffer, size, MSG_NOSIGNAL | MSG_DONTWAIT) != static_cast<ssize_t>(size))
-        dropClient_ = true;
+        dropClient_ = "client stopped reading";
 }
 
 void KeyService::Answer(uint64_t id, platform::FilterResult result, const uint8_t* out, size_t len) {
@@ -185,7 +230,8 @@ void KeyService::Answer(uint64_t id, platform::FilterResult result, const uint8_
 
 void KeyService::OnClient() {
     uint8_t buffer[wire::kMaxRequest + 1];
-    for (;;) {
+    // The rest waits for the next round (the socket stays readable).
+    for (size_t handled = 0; handled < kMessagesPerWake; ++handled) {
         const ssize_t n = ::recv(client_.Get(), buffer, sizeof buffer, MSG_DONTWAIT);
         if (n < 0 && (errno == EAGAIN || errno == EINTR)) return;
         if (n <= 0) return DropClient("client gone");
@@ -197,9 +243,9 @@ void KeyService::OnClient() {
         const size_t inLen = static_cast<size_t>(n) - sizeof h;
         switch (h.kind) {
         case wire::kControl:
-            // A client that keeps asking without reading the answers goes.
+            // Beyond kMaxPending key requests waiting, the router refuses.
             if (!router_.Control(h.id, nullptr, h.code, in, inLen, h.outLength))
-                return DropClient("too many pending key requests");
+                return DropClient("too many key requests waiting");
             break;
         case wire::kCancel:
             router_.Cancel(h.id, true);  // nobody reads any more
@@ -214,16 +260,76 @@ void KeyService::OnClient() {
     }
 }
 
+void KeyService::OnTimers() {
+    const int64_t now = Now();
+    // Keys waiting and nobody asking for them: the client hangs, and with it
+    // every key it takes.
+    if (client_.Valid() && router_.QueuedEvents() > 0 && router_.PendingRequests() == 0) {
+        if (stalledSince_ < 0) stalledSince_ = now;
+        if (now - stalledSince_ >= kStallMs) DropClient("client left keys waiting");
+    } else {
+        stalledSince_ = -1;
+    }
+    bool ready = false;
+    for (auto& node : nodes_)
+        if (!node->copyReady && now >= node->copyDeadlineMs) {
+            Note("udev did not report the copy of " + node->Path() + " in time");
+            node->copyReady = ready = true;
+        }
+    if (ready) GrabIdle();
+}
+
 void KeyService::Rescan() {
-    if (!client_.Valid() || !options_.findNodes || !options_.openNode) return;
+    if (!options_.findNodes || !options_.openNode) return;
     for (const std::string& path : options_.findNodes()) {
         if (std::any_of(nodes_.begin(), nodes_.end(), [&](auto& n) { return n->Path() == path; })) continue;
         auto node = InputNode::Open(options_.openNode(path), path);
         if (!node) continue;
-        node->TryGrab(options_.makeCopy);
-        Watch(node->Fd());
+        node->watch = Watch(node->Fd(), Source::Node, node.get());
         nodes_.push_back(std::move(node));
         Note("watching " + path);
+        Adopt(*nodes_.back());
+    }
+    GrabIdle();
+}
+
+void KeyService::Adopt(InputNode& node) {
+    if (node.Copy() || !node.MakeCopyOnce(options_.makeCopy)) return;
+    // Without udev (tests) there is nobody to wait for.
+    node.copyReady = !udev_;
+    node.copyDeadlineMs = Now() + kCopyWaitMs;
+    if (node.Copy()->FeedbackFd() >= 0) node.copyWatch = Watch(node.Copy()->FeedbackFd(), Source::Copy, &node);
+}
+
+void KeyService::GrabIdle() {
+    if (!client_.Valid()) return;
+    for (auto& node : nodes_) {
+        Adopt(*node);  // again, when there was no copy before
+        if (node->Copy() && node->copyReady && !node->Grabbed() && !node->AnyHeld()) Grab(*node);
+        if (panic_) return;
+    }
+}
+
+void KeyService::Grab(InputNode& node) {
+    if (!node.TryGrab([&](const input_event& ev) { OnNodeEvent(node, ev); })) return;
+    if (!panic_ && node.HeldFromBeforeTheGrab()) {
+        // Its release belongs to the system: the grab waits until it is idle.
+        ReleaseNode(node);
+        node.Ungrab();
+    }
+}
+
+void KeyService::OnCopy(InputNode& node) {
+    input_event events[16];
+    for (;;) {
+        const ssize_t n = ::read(node.Copy()->FeedbackFd(), events, sizeof events);
+        if (n < static_cast<ssize_t>(sizeof(input_event))) return;
+        for (size_t i = 0; i < static_cast<size_t>(n) / sizeof(input_event); ++i)
+            if (events[i].type == EV_LED) {
+                // Caps Lock set on the console or desktop lights on the keyboard.
+                node.Inject(EV_LED, events[i].code, events[i].value);
+                node.Inject(EV_SYN, SYN_REPORT, 0);
+            }
     }
 }
 
@@ -231,11 +337,21 @@ void KeyService::OnUdev() {
     udev_device* dev = udev_monitor_receive_device(udev_->monitor);
     if (!dev) return;
     const char* action = udev_device_get_action(dev);
-    const char* name = udev_device_get_sysname(dev);
+    const char* sysname = udev_device_get_sysname(dev);
     // Removals show up on the node itself (it reports ENODEV).
-    const bool add = action && name && std::strcmp(action, "add") == 0 && std::strncmp(name, "event", 5) == 0;
+    const bool add = action && sysname && std::strcmp(action, "add") == 0 && std::strncmp(sysname, "event", 5) == 0;
+    const std::string name = sysname ? sysname : "";
     udev_device_unref(dev);
-    if (add) Rescan();
+    if (!add) return;
+    for (auto& node : nodes_) {
+        const std::string devnode = node->Copy() ? node->Copy()->DevNode() : std::string();
+        if (!node->copyReady && devnode.size() > name.size() &&
+            devnode.compare(devnode.size() - name.size() - 1, std::string::npos, "/" + name) == 0) {
+            node->copyReady = true;  // the system has the copy: the grab may come
+            return GrabIdle();
+        }
+    }
+    Rescan();
 }
 
 void KeyService::OnNode(InputNode& node, uint32_t events) {
@@ -243,23 +359,21 @@ void KeyService::OnNode(InputNode& node, uint32_t events) {
     const unsigned drops = node.KernelDrops();
     if (events & EPOLLIN) alive = node.Read([&](const input_event& ev) { OnNodeEvent(node, ev); });
     if (node.KernelDrops() != drops) Note("events of " + node.Path() + " dropped by the kernel: read too late");
-    if (panic_) {
-        // Not inside Read: the chord closes this very node.
-        panic_ = false;
-        return Panic();
-    }
+    if (panic_) return;
     if (alive && !(events & (EPOLLHUP | EPOLLERR))) {
-        if (!node.Grabbed() && !node.AnyHeld()) node.TryGrab(options_.makeCopy);
+        if (client_.Valid() && node.copyReady && !node.Grabbed() && !node.AnyHeld()) Grab(node);
         return;
     }
     Note("lost " + node.Path());
     ReleaseNode(node);
-    Unwatch(node.Fd());
+    Unwatch(node.Fd(), node.watch);
+    if (node.Copy()) Unwatch(node.Copy()->FeedbackFd(), node.copyWatch);
     nodes_.erase(std::find_if(nodes_.begin(), nodes_.end(), [&](auto& n) { return n.get() == &node; }));
 }
 
 void KeyService::OnNodeEvent(InputNode& node, const input_event& ev) {
-    if (!node.Grabbed() || !client_.Valid() || panic_) return;
+    // Without a client (it is just going) a grabbed node's keys all go to the copy.
+    if (!node.Grabbed() || panic_) return;
     EventSink* copy = node.Copy();
     if (ev.type == EV_MSC && ev.code == MSC_SCAN) {
         node.scan = static_cast<uint32_t>(ev.value);
@@ -272,6 +386,7 @@ void KeyService::OnNodeEvent(InputNode& node, const input_event& ev) {
         node.frameOpen = node.hasScan = false;
         return;
     }
+    if (ev.type == EV_LED) return;  // the copy's own, set by its readers
     if (ev.type != EV_KEY) {
         copy->Write(ev.type, ev.code, ev.value);
         node.frameOpen = true;
@@ -292,7 +407,7 @@ void KeyService::OnNodeEvent(InputNode& node, const input_event& ev) {
         } else if (!platform::linuxfk::InputCodeToHid(ev.code, &page, &usage)) {
             page = usage = 0;
         }
-        route = {page != 0 && router_.Wants(page, usage), page, usage};
+        route = {page != 0 && client_.Valid() && router_.Wants(page, usage), page, usage};
         node.routes[ev.code] = route;
     } else {
         auto it = node.routes.find(ev.code);
@@ -302,7 +417,7 @@ void KeyService::OnNodeEvent(InputNode& node, const input_event& ev) {
         }
     }
     if (route.toClient) {
-        router_.Deliver(route.page, route.usage, pressed, EventTimeUs(ev));
+        if (client_.Valid()) router_.Deliver(route.page, route.usage, pressed, EventTimeUs(ev));
     } else {
         if (node.hasScan) copy->Write(EV_MSC, MSC_SCAN, static_cast<int32_t>(node.scan));
         copy->Write(EV_KEY, ev.code, ev.value);
@@ -332,21 +447,24 @@ void KeyService::ReleaseNode(InputNode& node) {
     node.routes.clear();
 }
 
-void KeyService::CloseNodes() {
+void KeyService::UngrabAll() {
     for (auto& node : nodes_) {
+        // What came while grabbed reached nobody else: it goes to the copy
+        // before the grab ends (a node gone meanwhile is noticed by OnNode).
+        if (node->Grabbed()) node->Read([&](const input_event& ev) { OnNodeEvent(*node, ev); });
         ReleaseNode(*node);
-        Unwatch(node->Fd());
+        node->Ungrab();  // the copies stay, for the next client
     }
-    nodes_.clear();  // ungrabs, and takes the copies away
 }
 
 void KeyService::DropClient(const char* why) {
-    dropClient_ = false;
+    dropClient_ = nullptr;
+    stalledSince_ = -1;
     if (!client_.Valid()) return;
     Note(std::string("client dropped: ") + why);
-    Unwatch(client_.Get());
+    Unwatch(client_.Get(), clientWatch_);
     client_.Reset();  // first, so nothing more is sent to it
-    CloseNodes();
+    UngrabAll();
     virtual_.ReleaseAll();
     router_.Reset();
 }

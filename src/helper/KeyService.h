@@ -2,17 +2,23 @@
 // kbconf-helper's work, on one thread that sleeps in epoll until something
 // happens: a connection, a client message, a key, a hot plug, a stop.
 //
-// One client at a time, and only one the peer check lets in. While a client is
-// connected the keyboard's event nodes are open and grabbed when idle; keys it
-// takes (its key table, or everything while it captures) go to it as key
-// events, the rest to the node's copy. When the client goes (or breaks the
-// protocol, or stops reading), everything it pressed on the virtual keyboard
-// is released, held keys are released on the copies, the grabs end and its
-// table is forgotten: the keyboard types as if the helper were not there.
-// Backspace + Escape + Enter held together does the same, whatever the table.
+// The keyboard's event nodes are open, each with its copy, for as long as the
+// service runs and the node exists. One client at a time, and only one the
+// peer check lets in. While a client is connected the nodes are grabbed when
+// idle; keys it takes (its key table, or everything while it captures) go to
+// it as key events, the rest to the node's copy. LEDs set on a copy are set on
+// its node. When the client goes (or breaks the protocol, or stops reading,
+// or leaves keys waiting with no key request for kStallMs, or keeps more than
+// kMaxPending key requests waiting), everything it pressed on the virtual
+// keyboard is released, held keys are released on the copies, the grabs end
+// and its table is forgotten: the keyboard types as if the helper were not
+// there. Backspace + Escape + Enter held together does the same, whatever the
+// table. A client is served at most kMessagesPerWake messages at a time, so
+// the keyboard is read between them whatever it sends.
 
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -38,10 +44,17 @@ struct KeyServiceOptions {
     bool udevMonitor = false;
     // Where notes on the service's own doings go (never a key).
     std::function<void(const std::string&)> log;
+    // Milliseconds of a steady clock (default: CLOCK_MONOTONIC).
+    std::function<int64_t()> now;
 };
 
 class KeyService {
 public:
+    static constexpr int64_t kStallMs = 2000;
+    static constexpr int64_t kCopyWaitMs = 2000;  // for udev to report a new copy
+    static constexpr size_t kMessagesPerWake = 32;
+    static constexpr size_t kMaxPending = platform::KeyRouter::kMaxPending;
+
     KeyService(platform::linuxhid::UniqueFd listener, std::unique_ptr<EventSink> keys,
                std::unique_ptr<EventSink> pointer, KeyServiceOptions options);
     ~KeyService();
@@ -62,18 +75,34 @@ public:
     size_t NodeCount() const { return nodes_.size(); }
     bool AllGrabbed() const;
     bool Capturing() const { return router_.Capturing(); }
+    size_t TableSize() const { return router_.TableSize(); }
 
 private:
-    void Watch(int fd);
-    void Unwatch(int fd);
+    enum class Source : uint8_t { Stop, Listener, Client, Udev, Node, Copy };
+    struct Watched {
+        Source source;
+        InputNode* node;
+    };
+    int64_t Now() const;
+    // Registrations are found by a number never used twice, so an event
+    // still in the batch of a descriptor closed meanwhile (and its number
+    // given to a new one) finds nothing.
+    uint64_t Watch(int fd, Source source, InputNode* node = nullptr);
+    void Unwatch(int fd, uint64_t& watch);
+    int WaitMs(int timeoutMs) const;
+    void OnTimers();
     void Accept();
     void OnClient();
     void OnNode(InputNode& node, uint32_t events);
+    void OnCopy(InputNode& node);
+    void Adopt(InputNode& node);
+    void GrabIdle();
+    void Grab(InputNode& node);
     void OnNodeEvent(InputNode& node, const input_event& ev);
     void Reply(uint32_t id, uint8_t status, const uint8_t* out, size_t len);
     void Answer(uint64_t id, platform::FilterResult result, const uint8_t* out, size_t len);
     void ReleaseNode(InputNode& node);
-    void CloseNodes();
+    void UngrabAll();
     void DropClient(const char* why);
     void Panic();
     bool ChordHeld() const;
@@ -85,10 +114,14 @@ private:
     platform::linuxhid::UniqueFd listener_;
     platform::linuxhid::UniqueFd stop_;
     platform::linuxhid::UniqueFd client_;
+    uint64_t clientWatch_ = 0;
+    std::map<uint64_t, Watched> watched_;
+    uint64_t lastWatch_ = 0;
+    int64_t stalledSince_ = -1;
     VirtualKeyboard virtual_;
     platform::KeyRouter router_;
     std::vector<std::unique_ptr<InputNode>> nodes_;
-    bool dropClient_ = false;
+    const char* dropClient_ = nullptr;
     bool panic_ = false;
     bool stopped_ = false;
     struct Udev;

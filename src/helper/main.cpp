@@ -81,9 +81,13 @@ int main(int argc, char** argv) {
         return nodes;
     };
     options.openNode = [](const std::string& path) {
-        return UniqueFd(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
+        // Written to as well: the LEDs set on its copy (read-only where the
+        // service may not write, and the LEDs stay as they are).
+        UniqueFd fd(::open(path.c_str(), O_RDWR | O_NONBLOCK | O_CLOEXEC));
+        if (!fd.Valid()) fd = UniqueFd(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
+        return fd;
     };
-    options.makeCopy = [](const libevdev* node) -> std::unique_ptr<kbhelper::EventSink> {
+    options.makeCopy = [](libevdev* node) -> std::unique_ptr<kbhelper::EventSink> {
         return kbhelper::UinputDevice::CopyOf(node);
     };
     options.udevMonitor = true;

@@ -50,7 +50,7 @@ public:
     using Reply = std::function<void(RequestId id, FilterResult result, const uint8_t* out, size_t len)>;
 
     static constexpr size_t kMaxQueued = 1024;
-    static constexpr size_t kMaxPending = 32;
+    static constexpr size_t kMaxPending = 64;
 
     explicit KeyRouter(Reply reply) : reply_(std::move(reply)) {}
 
@@ -84,6 +84,7 @@ public:
     bool Capturing() const { return capture_; }
     // The keys taken, as (page << 16) | usage, sorted.
     std::vector<uint32_t> KeyTable() const { return {table_.begin(), table_.end()}; }
+    size_t TableSize() const { return table_.size(); }
     size_t PendingRequests() const { return pending_.size(); }
     size_t QueuedEvents() const { return queue_.size(); }
 

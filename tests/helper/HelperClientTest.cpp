@@ -58,7 +58,7 @@ struct HelperClient : ::testing::Test {
         kbhelper::KeyServiceOptions o;
         o.findNodes = [] { return std::vector<std::string>{"/dev/input/event3"}; };
         o.openNode = [this](const std::string&) { return fakeevdev::Open(node); };
-        o.makeCopy = [this](const libevdev*) -> std::unique_ptr<kbhelper::EventSink> {
+        o.makeCopy = [this](libevdev*) -> std::unique_ptr<kbhelper::EventSink> {
             return std::make_unique<kbhelper::FdEventSink>(UniqueFd(::dup(copy.write.Get())));
         };
         o.peerAllowed = [](pid_t, uid_t uid) { return uid == ::getuid(); };

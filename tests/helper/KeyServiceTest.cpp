@@ -116,6 +116,9 @@ struct KeyServiceTest : ::testing::Test {
     std::string dir, socketPath;
     std::map<std::string, fakeevdev::Node*> present;  // path -> node
     std::map<fakeevdev::Node*, Pipe> copies;
+    std::map<fakeevdev::Node*, Pipe> copyFeedback;  // what readers of a copy write to it
+    int copiesMade = 0;
+    int64_t clockMs = 1000;
     Pipe keys, pointer;
     uid_t allowed = ::getuid();
     bool uinputWorks = true;
@@ -150,11 +153,16 @@ struct KeyServiceTest : ::testing::Test {
             return paths;
         };
         o.openNode = [this](const std::string& path) { return fakeevdev::Open(present.at(path)); };
-        o.makeCopy = [this](const libevdev* dev) -> std::unique_ptr<kbhelper::EventSink> {
+        o.makeCopy = [this](libevdev* dev) -> std::unique_ptr<kbhelper::EventSink> {
             if (!uinputWorks) return nullptr;
-            Pipe& p = copies[fakeevdev::ByFd(libevdev_get_fd(dev))];
-            return std::make_unique<kbhelper::FdEventSink>(UniqueFd(::dup(p.write.Get())));
+            fakeevdev::Node* node = fakeevdev::ByFd(libevdev_get_fd(dev));
+            Pipe& p = copies[node];
+            UniqueFd feedback(::dup(copyFeedback[node].read.Get()));
+            ::fcntl(feedback.Get(), F_SETFL, O_NONBLOCK);
+            ++copiesMade;
+            return std::make_unique<kbhelper::FdEventSink>(UniqueFd(::dup(p.write.Get())), std::move(feedback));
         };
+        o.now = [this] { return clockMs; };
         o.peerAllowed = [this](pid_t, uid_t uid) { return uid == allowed; };
         service = std::make_unique<KeyService>(
             std::move(listener), std::make_unique<kbhelper::FdEventSink>(UniqueFd(::dup(keys.write.Get()))),
@@ -216,7 +224,7 @@ TEST_F(KeyServiceTest, ScanCodesDecideWhatTheClientGetsAndEverythingElseReachesT
                                        kSyn}));
 }
 
-TEST_F(KeyServiceTest, GrabsOnlyAnIdleNodeAndGivesTheGrabBackWhenTheQueueHeldAPress) {
+TEST_F(KeyServiceTest, GrabsOnlyAnIdleNodeAndHandsOnWhatWasQueuedAfterTheGrab) {
     Node()->SetHeld(KEY_LEFTCTRL, true);  // held when the client comes
     Start();
     auto client = Connect();
@@ -225,25 +233,42 @@ TEST_F(KeyServiceTest, GrabsOnlyAnIdleNodeAndGivesTheGrabBackWhenTheQueueHeldAPr
     Pump();
     EXPECT_TRUE(Node()->Grabbed());
     EXPECT_TRUE(Copy().empty());  // the system had that release
+    EXPECT_EQ(Node()->clock, CLOCK_MONOTONIC);
 
-    // A press queued just before the grab went to the system: the grab is
-    // given back until its release, and neither reaches the copy.
+    // Queued when the grab comes: A, stamped before it, reached the system;
+    // B, stamped after it, reached nobody else and goes to the copy.
     client.reset();
     Pump();
     ASSERT_FALSE(Node()->Grabbed());
-    Node()->Send(EV_KEY, KEY_A, 1);
-    Node()->SetHeld(KEY_A, false);  // as the node reported it at the grab
-    client = Connect();
-    EXPECT_FALSE(Node()->Grabbed());
-    EXPECT_EQ(Node()->Grabs().back(), 0);
-    EXPECT_GE(Node()->Grabs().size(), 4u);
+    Node()->afterGrab = [n = Node()] {
+        n->Key(0x70005, KEY_B, 1);
+        n->Key(0x70005, KEY_B, 0);
+    };
+    client = std::make_unique<Client>(socketPath);
+    Node()->Key(0x70004, KEY_A, 1);
     Node()->Key(0x70004, KEY_A, 0);
     Pump();
     EXPECT_TRUE(Node()->Grabbed());
-    EXPECT_TRUE(Copy().empty());
-    Node()->Key(0x70005, KEY_B, 1);
+    EXPECT_EQ(Copy(), (std::vector<Ev>{{EV_MSC, MSC_SCAN, 0x70005},
+                                       {EV_KEY, KEY_B, 1},
+                                       kSyn,
+                                       {EV_MSC, MSC_SCAN, 0x70005},
+                                       {EV_KEY, KEY_B, 0},
+                                       kSyn}));
+
+    // A press the system saw and whose release is still to come: the grab
+    // waits for that release, which neither reaches the copy.
+    client.reset();
     Pump();
-    EXPECT_EQ(Copy(), (std::vector<Ev>{{EV_MSC, MSC_SCAN, 0x70005}, {EV_KEY, KEY_B, 1}, kSyn}));
+    Node()->afterGrab = nullptr;
+    client = std::make_unique<Client>(socketPath);
+    Node()->Key(0x70006, KEY_C, 1);
+    Pump();
+    EXPECT_FALSE(Node()->Grabbed());
+    Node()->Key(0x70006, KEY_C, 0);
+    Pump();
+    EXPECT_TRUE(Node()->Grabbed());
+    EXPECT_TRUE(Copy().empty());
 }
 
 TEST_F(KeyServiceTest, AClientThatGoesLeavesNoKeyPressedAndItsTableIsForgotten) {
@@ -269,7 +294,7 @@ TEST_F(KeyServiceTest, AClientThatGoesLeavesNoKeyPressedAndItsTableIsForgotten) 
     EXPECT_EQ(pointer.Take(), (std::vector<Ev>{{EV_KEY, BTN_LEFT, 0}, kSyn}));
     EXPECT_EQ(Copy(), (std::vector<Ev>{{EV_KEY, KEY_C, 0}, kSyn}));
     EXPECT_FALSE(Node()->Grabbed());
-    EXPECT_EQ(service->NodeCount(), 0u);
+    EXPECT_EQ(service->NodeCount(), 1u);  // with its copy, for the next client
 
     Node()->Key(0x70004, KEY_A, 0);
     Node()->Key(0x70006, KEY_C, 0);
@@ -278,6 +303,7 @@ TEST_F(KeyServiceTest, AClientThatGoesLeavesNoKeyPressedAndItsTableIsForgotten) 
     Node()->Key(0x70004, KEY_A, 1);  // the old table is gone: A is typed
     Pump();
     EXPECT_EQ(Copy(), (std::vector<Ev>{{EV_MSC, MSC_SCAN, 0x70004}, {EV_KEY, KEY_A, 1}, kSyn}));
+    EXPECT_EQ(copiesMade, 1);  // the same copy: the system had it open all along
 }
 
 TEST_F(KeyServiceTest, AClientKilledMidMacroLeavesNoKeyPressed) {
@@ -322,7 +348,7 @@ TEST_F(KeyServiceTest, OneClientAtATimeAndOnlyTheSeatUser) {
     EXPECT_EQ(stranger->hello, wire::kNotAllowed);
     EXPECT_TRUE(stranger->Closed());
     EXPECT_FALSE(service->HasClient());
-    EXPECT_EQ(service->NodeCount(), 0u);  // nothing was grabbed for it
+    EXPECT_FALSE(Node()->Grabbed());  // nothing was grabbed for it
 }
 
 TEST_F(KeyServiceTest, PanicChordEndsEveryGrabAndReleasesEverything) {
@@ -474,24 +500,121 @@ TEST_F(KeyServiceTest, KeyEventsCarryTheTimeTheKernelStampedOnThem) {
               (platform::filter::KeyEvent{4, 7, true, 12345678}));
 }
 
-TEST_F(KeyServiceTest, AClientThatPilesUpKeyRequestsIsDropped) {
-    Start();
-    auto client = Connect();
-    for (size_t i = 0; i < platform::KeyRouter::kMaxPending; ++i) client->Send(wire::kControl, kKeyRequest, {}, 4);
-    Pump();
-    EXPECT_TRUE(service->HasClient());
-    client->Send(wire::kControl, kKeyRequest, {}, 4);
-    Pump();
-    EXPECT_FALSE(service->HasClient());
-    EXPECT_TRUE(client->Closed());
-}
-
 TEST_F(KeyServiceTest, ANodeIsNotGrabbedWithoutItsCopy) {
     uinputWorks = false;  // intercepting without a copy would swallow the keyboard
     Start();
     auto client = Connect();
     EXPECT_EQ(service->NodeCount(), 1u);
     EXPECT_TRUE(Node()->Grabs().empty());
+}
+
+TEST_F(KeyServiceTest, AClientThatLeavesKeysWaitingIsDroppedWithEverythingReleased) {
+    Start();
+    auto client = Connect();
+    client->Send(wire::kControl, kKeyTable, Table({0x70004}));
+    client->Send(wire::kRecord, 0, KeyboardRecord({0x05}));
+    Pump();
+    keys.Take();
+    // Nothing waiting: however long the client is quiet, it stays.
+    clockMs += 10 * KeyService::kStallMs;
+    Pump();
+    ASSERT_TRUE(service->HasClient());
+
+    Node()->Key(0x70006, KEY_C, 1);  // to the copy, held
+    Node()->Key(0x70004, KEY_A, 1);  // to the client, which never asks for it
+    Pump();
+    Copy();
+    clockMs += KeyService::kStallMs - 1;
+    Pump();
+    EXPECT_TRUE(service->HasClient());
+    clockMs += 1;
+    Pump();
+    EXPECT_FALSE(service->HasClient());
+    EXPECT_TRUE(client->Closed());
+    EXPECT_FALSE(Node()->Grabbed());
+    EXPECT_EQ(service->TableSize(), 0u);
+    EXPECT_EQ(keys.Take(), (std::vector<Ev>{{EV_KEY, KEY_B, 0}, kSyn}));
+    EXPECT_EQ(Copy(), (std::vector<Ev>{{EV_KEY, KEY_C, 0}, kSyn}));
+
+    // A client that keeps asking is never counted as stalled.
+    Node()->Key(0x70004, KEY_A, 0);
+    Node()->Key(0x70006, KEY_C, 0);
+    client = Connect();
+    client->Send(wire::kControl, kKeyTable, Table({0x70004}));
+    Pump();
+    for (int i = 0; i < 4; ++i) {  // each key waits three quarters of the bound
+        Node()->Key(0x70004, KEY_A, i % 2 == 0);
+        Pump();
+        clockMs += KeyService::kStallMs * 3 / 4;
+        Pump();
+        client->Send(wire::kControl, kKeyRequest, {}, 4);
+        Pump();
+        clockMs += KeyService::kStallMs * 3 / 4;
+        Pump();
+    }
+    EXPECT_TRUE(service->HasClient());
+    EXPECT_EQ(client->Take().size(), 5u);  // the table and four keys
+}
+
+TEST_F(KeyServiceTest, AFloodingClientIsServedInTurnsWithTheKeyboardAndDroppedBeyondThePendingBound) {
+    Start();
+    auto client = Connect();
+    // Refused at once, each of them: a flood the service must take in turns.
+    for (int i = 0; i < 100; ++i) client->Send(wire::kControl, kCapture, {1, 0, 0, 0});
+    Node()->Key(0x70004, KEY_A, 1);
+    service->RunOnce(0);
+    EXPECT_EQ(Copy(), (std::vector<Ev>{{EV_MSC, MSC_SCAN, 0x70004}, {EV_KEY, KEY_A, 1}, kSyn}));
+    EXPECT_EQ(client->Take().size(), KeyService::kMessagesPerWake);
+    Pump();
+    EXPECT_EQ(client->Take().size(), 100u - KeyService::kMessagesPerWake);
+    EXPECT_TRUE(service->HasClient());
+
+    for (size_t i = 0; i < KeyService::kMaxPending; ++i) client->Send(wire::kControl, kKeyRequest, {}, 4);
+    Pump();
+    EXPECT_TRUE(service->HasClient());
+    client->Send(wire::kControl, kKeyRequest, {}, 4);
+    Pump();
+    EXPECT_FALSE(service->HasClient());
+    EXPECT_TRUE(client->Closed());
+    EXPECT_FALSE(Node()->Grabbed());
+    EXPECT_EQ(Copy(), (std::vector<Ev>{{EV_KEY, KEY_A, 0}, kSyn}));
+}
+
+TEST_F(KeyServiceTest, LedsSetOnTheCopyAreSetOnTheKeyboard) {
+    Start();
+    auto led = [&](uint16_t code, int32_t value) {
+        input_event e{};
+        e.type = EV_LED;
+        e.code = code;
+        e.value = value;
+        ASSERT_EQ(::write(copyFeedback[Node()].write.Get(), &e, sizeof e), static_cast<ssize_t>(sizeof e));
+    };
+    auto written = [&] {
+        std::vector<Ev> out;
+        for (const input_event& e : Node()->Written()) out.push_back({e.type, e.code, e.value});
+        return out;
+    };
+    led(LED_CAPSL, 1);  // with no client too: the copy is the console's keyboard
+    Pump();
+    EXPECT_EQ(written(), (std::vector<Ev>{{EV_LED, LED_CAPSL, 1}, kSyn}));
+
+    auto client = Connect();
+    led(LED_CAPSL, 0);
+    led(LED_NUML, 1);
+    Pump();
+    EXPECT_EQ(written(), (std::vector<Ev>{{EV_LED, LED_CAPSL, 0}, kSyn, {EV_LED, LED_NUML, 1}, kSyn}));
+    // The node reports the LED it was set to; the copy has it already.
+    Node()->Send(EV_LED, LED_NUML, 1);
+    Node()->Send(EV_SYN, SYN_REPORT, 0);
+    Pump();
+    EXPECT_TRUE(Copy().empty());
+
+    // Unplugged with an LED write on its way: the node (and its copy) goes
+    // first, and the copy's wake-up in the same round finds nothing.
+    fakeevdev::Unplug(Node());
+    led(LED_CAPSL, 1);
+    Pump();
+    EXPECT_EQ(service->NodeCount(), 0u);
 }
 
 }  // namespace

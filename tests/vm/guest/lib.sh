@@ -205,3 +205,30 @@ seat_config_with_record() {
     chown -R "$SEAT:$SEAT" "$SEAT_HOME/.config"
 }
 no_held() { [ -z "$(held_on_ours)" ]; }
+
+# --- misbehaving clients of the helper (kbconf-vmclient) ---------------------
+
+# vmclient_start NAME ARGS...: kbconf-vmclient ARGS in the seat user's session,
+# in the background, its output in $OUT/vmclient-NAME.log; waits until it is
+# connected.
+vmclient_start() {
+    local name=$1 logf=$OUT/vmclient-$1.log
+    shift
+    : >"$logf" && chmod 666 "$logf"
+    as_seat "nohup kbconf-vmclient $* >>$logf 2>&1 & echo \$! >$RUN/vmclient-$name.pid" >/dev/null ||
+        fail "kbconf-vmclient $1 did not start in the seat's session"
+    wait_for 30 grep -q connected "$logf" || fail "kbconf-vmclient $*: not let in: $(tr '\n' ' ' <"$logf")"
+}
+vmclient_log() { cat "$OUT/vmclient-$1.log"; }
+vmclient_stop() {
+    local pid
+    pid=$(cat "$RUN/vmclient-$1.pid" 2>/dev/null) || return 0
+    kill "$pid" 2>/dev/null
+    rm -f "$RUN/vmclient-$1.pid"
+}
+# The helper runs, with a copy of each of the keyboard's nodes.
+has_copies() { [ -n "$(copy_nodes)" ]; }
+helper_with_copies() {
+    systemctl start kbconf-helper.service || fail "kbconf-helper.service did not start"
+    wait_for 30 has_copies || fail "the helper made no copy of the keyboard's nodes without a client"
+}
