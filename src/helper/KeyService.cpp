@@ -33,7 +33,38 @@ int64_t MonotonicUs() {
     return static_cast<int64_t>(now.tv_sec) * 1000000 + now.tv_nsec / 1000;
 }
 
+// Connections kept waiting at most; beyond, a newcomer is refused as busy.
+constexpr size_t kMaxWaiting = 8;
+
+// A reply with id 0: how the service stands with the connection.
+bool Tell(int fd, uint8_t status) {
+    wire::ReplyHeader h{0, status, {}};
+    return ::send(fd, &h, sizeof h, MSG_NOSIGNAL | MSG_DONTWAIT) == sizeof h;
+}
+
+// The last word before a connection is closed. What the client sent is read
+// first, and nothing more can come: a socket closed with unread messages
+// would make the client's reading fail before it got this answer.
+void Refuse(int fd, uint8_t status) {
+    Tell(fd, status);
+    ::shutdown(fd, SHUT_RD);
+    uint8_t drain[64];
+    while (::recv(fd, drain, sizeof drain, MSG_DONTWAIT) > 0) {
+    }
+}
+
+std::string Pid(const Peer& peer) { return "pid " + std::to_string(peer.pid); }
+
 }  // namespace
+
+struct KeyService::Guest {
+    UniqueFd fd;
+    Peer peer;
+    std::string session;
+    bool greeted = false;           // its hello came
+    uint8_t told = wire::kWelcome;  // what it was last told (kWelcome: nothing yet)
+    uint64_t watch = 0;
+};
 
 struct KeyService::Udev {
     udev* u = nullptr;
@@ -61,6 +92,8 @@ KeyService::KeyService(UniqueFd listener, std::unique_ptr<EventSink> keys, std::
     }
     Watch(stop_.Get(), Source::Stop);
     if (listener_.Valid()) Watch(listener_.Get(), Source::Listener);
+    if (options_.sessions && options_.sessions->MonitorFd() >= 0)
+        Watch(options_.sessions->MonitorFd(), Source::Sessions);
     if (options_.udevMonitor) {
         udev_ = std::make_unique<Udev>();
         udev_->u = udev_new();
@@ -87,12 +120,12 @@ int64_t KeyService::Now() const {
     return int64_t{ts.tv_sec} * 1000 + ts.tv_nsec / 1000000;
 }
 
-uint64_t KeyService::Watch(int fd, Source source, InputNode* node) {
+uint64_t KeyService::Watch(int fd, Source source, InputNode* node, Guest* guest) {
     epoll_event ev{};
     ev.events = EPOLLIN;
     ev.data.u64 = ++lastWatch_;
     if (::epoll_ctl(epoll_.Get(), EPOLL_CTL_ADD, fd, &ev) != 0) return 0;
-    watched_[lastWatch_] = {source, node};
+    watched_[lastWatch_] = {source, node, guest};
     return lastWatch_;
 }
 
@@ -127,6 +160,7 @@ int KeyService::WaitMs(int timeoutMs) const {
 
 int KeyService::RunOnce(int timeoutMs) {
     if (stopped_ || !Ok()) return -1;
+    if (admitDue_) Admit();
     epoll_event events[16];
     const int n = ::epoll_wait(epoll_.Get(), events, 16, WaitMs(timeoutMs));
     if (n < 0) return errno == EINTR ? 0 : -1;
@@ -153,6 +187,13 @@ int KeyService::RunOnce(int timeoutMs) {
         case Source::Copy:
             OnCopy(*w.node);
             break;
+        case Source::Sessions:
+            options_.sessions->Flush();
+            admitDue_ = true;
+            break;
+        case Source::Guest:
+            OnGuest(*w.guest);
+            break;
         }
         if (panic_) {
             // Not inside a node's Read: the chord ends that node's grab.
@@ -160,6 +201,7 @@ int KeyService::RunOnce(int timeoutMs) {
             Panic();
         }
         if (dropClient_) DropClient(dropClient_);
+        if (admitDue_ && !stopped_) Admit();
     }
     if (!stopped_) OnTimers();
     if (stopped_) {
@@ -177,23 +219,127 @@ void KeyService::Run() {
 void KeyService::Accept() {
     UniqueFd fd(::accept4(listener_.Get(), nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK));
     if (!fd.Valid()) return;
-    pid_t pid = 0;
-    uid_t uid = 0;
-    uint8_t status = wire::kWelcome;
-    if (!PeerOf(fd.Get(), &pid, &uid) || !options_.peerAllowed || !options_.peerAllowed(pid, uid))
-        status = wire::kNotAllowed;
-    else if (client_.Valid())
-        status = wire::kBusy;
-    wire::ReplyHeader hello{0, status, {}};
-    if (::send(fd.Get(), &hello, sizeof hello, MSG_NOSIGNAL | MSG_DONTWAIT) != sizeof hello) return;
-    if (status != wire::kWelcome) {
-        Note(status == wire::kBusy ? "refused a second client" : "refused a client that is not the seat's user");
+    auto guest = std::make_unique<Guest>();
+    guest->fd = std::move(fd);
+    std::string why;
+    if (!PeerOf(guest->fd.Get(), &guest->peer)) {
+        why = "the kernel does not say who it is";
+    } else {
+        if (options_.sessions) guest->session = options_.sessions->SessionOf(guest->peer.pid);
+        // The session was asked for by pid: it is the peer's only if the peer
+        // still ran afterwards.
+        if (!StillRunning(guest->peer)) guest->session.clear();
+        SessionState state;
+        why = Unfit(guest->peer.uid, guest->session, &state);
+    }
+    if (!why.empty()) {
+        Refuse(guest->fd.Get(), wire::kNotAllowed);
+        Note("refused " + Pid(guest->peer) + ": " + why);
         return;
     }
-    client_ = std::move(fd);
+    if (guests_.size() >= kMaxWaiting) {
+        Refuse(guest->fd.Get(), wire::kBusy);
+        Note("refused " + Pid(guest->peer) + ": too many connections wait");
+        return;
+    }
+    // Its hello decides the rest.
+    guest->watch = Watch(guest->fd.Get(), Source::Guest, nullptr, guest.get());
+    guests_.push_back(std::move(guest));
+}
+
+void KeyService::RemoveGuest(Guest* guest) {
+    Unwatch(guest->fd.Get(), guest->watch);
+    guests_.erase(std::find_if(guests_.begin(), guests_.end(), [&](auto& g) { return g.get() == guest; }));
+}
+
+void KeyService::OnGuest(Guest& guest) {
+    uint8_t buffer[sizeof(wire::RequestHeader) + 1];
+    const ssize_t n = ::recv(guest.fd.Get(), buffer, sizeof buffer, MSG_DONTWAIT);
+    if (n < 0 && (errno == EAGAIN || errno == EINTR)) return;
+    if (guest.greeted && n > 0) return;  // sent before it was let go: nobody waits for an answer
+    wire::RequestHeader h{};
+    if (n == sizeof h) std::memcpy(&h, buffer, sizeof h);
+    if (n != sizeof h || h.kind != wire::kHello || h.id != 0) return RemoveGuest(&guest);
+    guest.greeted = true;
+    if (latched_ && (h.code & wire::kHelloFirstConnection)) {
+        latched_ = false;
+        Note("the panic chord's hold ends: kbconf started again (" + Pid(guest.peer) + ")");
+    }
+    admitDue_ = true;
+}
+
+std::string KeyService::KeyboardSeat() const {
+    std::string seat = options_.keyboardSeat ? options_.keyboardSeat() : std::string();
+    return seat.empty() ? "seat0" : seat;
+}
+
+std::string KeyService::Unfit(uid_t uid, const std::string& session, SessionState* state) {
+    if (session.empty() || !options_.sessions) return "not in a login session";
+    *state = options_.sessions->StateOf(session);
+    if (!state->found) return "its session " + session + " has ended";
+    if (state->uid != uid) return "session " + session + " is another user's";
+    if (state->remote) return "session " + session + " is remote";
+    const std::string seat = KeyboardSeat();
+    if (state->seat != seat) return "session " + session + " is not at " + seat;
+    return {};
+}
+
+void KeyService::Admit() {
+    admitDue_ = false;
+    SessionState state;
+    if (client_.Valid()) {
+        const std::string why = Unfit(clientPeer_.uid, clientSession_, &state);
+        if (!why.empty())
+            DropClient(why);
+        else if (!state.active)
+            Demote(wire::kInactive, "session " + clientSession_ + " is no longer active");
+    }
+    for (size_t i = 0; i < guests_.size();) {
+        Guest& g = *guests_[i];
+        if (!g.greeted) {
+            ++i;
+            continue;
+        }
+        const std::string why = Unfit(g.peer.uid, g.session, &state);
+        if (!why.empty()) {
+            Refuse(g.fd.Get(), wire::kNotAllowed);
+            Note("refused " + Pid(g.peer) + ": " + why);
+            RemoveGuest(&g);
+            continue;
+        }
+        const uint8_t status = latched_          ? wire::kLatched
+                               : !state.active   ? wire::kInactive
+                               : client_.Valid() ? wire::kBusy
+                                                 : wire::kWelcome;
+        if (status == wire::kWelcome) {
+            Welcome(g);
+            guests_.erase(guests_.begin() + static_cast<std::ptrdiff_t>(i));
+            continue;
+        }
+        if (status != g.told) {
+            if (!Tell(g.fd.Get(), status)) {
+                RemoveGuest(&g);
+                continue;
+            }
+            g.told = status;
+            Note(Pid(g.peer) + " waits: " +
+                 (status == wire::kLatched    ? "the panic chord holds the service back"
+                  : status == wire::kInactive ? "session " + g.session + " is not active"
+                                              : std::string("another client is served")));
+        }
+        ++i;
+    }
+}
+
+void KeyService::Welcome(Guest& guest) {
+    Unwatch(guest.fd.Get(), guest.watch);
+    client_ = std::move(guest.fd);
     clientWatch_ = Watch(client_.Get(), Source::Client);
     stalledSince_ = -1;
-    Note("client connected");
+    clientPeer_ = std::move(guest.peer);
+    clientSession_ = guest.session;
+    if (!Tell(client_.Get(), wire::kWelcome)) return DropClient("gone before its welcome");
+    Note("client connected: " + Pid(clientPeer_) + ", session " + clientSession_);
     GrabIdle();
 }
 
@@ -241,6 +387,7 @@ void KeyService::OnClient() {
         std::memcpy(&h, buffer, sizeof h);
         const uint8_t* in = buffer + sizeof h;
         const size_t inLen = static_cast<size_t>(n) - sizeof h;
+        const bool capturing = router_.Capturing();
         switch (h.kind) {
         case wire::kControl:
             // Beyond kMaxPending key requests waiting, the router refuses.
@@ -256,6 +403,9 @@ void KeyService::OnClient() {
         default:
             return DropClient("malformed request");
         }
+        // Which process reads every key, and when; never the keys.
+        if (router_.Capturing() != capturing)
+            Note((capturing ? "capture ended (" : "capture started (") + Pid(clientPeer_) + ")");
         if (dropClient_ || !client_.Valid()) return;
     }
 }
@@ -333,25 +483,42 @@ void KeyService::OnCopy(InputNode& node) {
     }
 }
 
+void KeyService::NodeAppeared(const std::string& path) {
+    if (latched_ && options_.findNodes) {
+        const auto nodes = options_.findNodes();
+        if (std::find(nodes.begin(), nodes.end(), path) != nodes.end()) {
+            latched_ = false;
+            admitDue_ = true;
+            Note("the panic chord's hold ends: the keyboard was plugged in again (" + path + ")");
+        }
+    }
+    Rescan();
+}
+
 void KeyService::OnUdev() {
     udev_device* dev = udev_monitor_receive_device(udev_->monitor);
     if (!dev) return;
     const char* action = udev_device_get_action(dev);
     const char* sysname = udev_device_get_sysname(dev);
+    const char* devnode = udev_device_get_devnode(dev);
     // Removals show up on the node itself (it reports ENODEV).
     const bool add = action && sysname && std::strcmp(action, "add") == 0 && std::strncmp(sysname, "event", 5) == 0;
     const std::string name = sysname ? sysname : "";
+    const std::string path = add && devnode ? devnode : "";
     udev_device_unref(dev);
     if (!add) return;
     for (auto& node : nodes_) {
-        const std::string devnode = node->Copy() ? node->Copy()->DevNode() : std::string();
-        if (!node->copyReady && devnode.size() > name.size() &&
-            devnode.compare(devnode.size() - name.size() - 1, std::string::npos, "/" + name) == 0) {
+        const std::string copy = node->Copy() ? node->Copy()->DevNode() : std::string();
+        if (!node->copyReady && copy.size() > name.size() &&
+            copy.compare(copy.size() - name.size() - 1, std::string::npos, "/" + name) == 0) {
             node->copyReady = true;  // the system has the copy: the grab may come
             return GrabIdle();
         }
     }
-    Rescan();
+    if (path.empty())
+        Rescan();
+    else
+        NodeAppeared(path);
 }
 
 void KeyService::OnNode(InputNode& node, uint32_t events) {
@@ -457,21 +624,54 @@ void KeyService::UngrabAll() {
     }
 }
 
-void KeyService::DropClient(const char* why) {
-    dropClient_ = nullptr;
-    stalledSince_ = -1;
-    if (!client_.Valid()) return;
-    Note(std::string("client dropped: ") + why);
-    Unwatch(client_.Get(), clientWatch_);
-    client_.Reset();  // first, so nothing more is sent to it
+void KeyService::EndService() {
+    const bool capturing = router_.Capturing();
     UngrabAll();
     virtual_.ReleaseAll();
     router_.Reset();
+    if (capturing) Note("capture ended (" + Pid(clientPeer_) + ")");
+}
+
+void KeyService::DropClient(const std::string& why) {
+    dropClient_ = nullptr;
+    stalledSince_ = -1;
+    if (!client_.Valid()) return;
+    Note("client dropped (" + Pid(clientPeer_) + "): " + why);
+    Unwatch(client_.Get(), clientWatch_);
+    client_.Reset();  // first, so nothing more is sent to it
+    EndService();
+    admitDue_ = true;  // the place is free for one that waits
+}
+
+void KeyService::Demote(uint8_t status, const std::string& why) {
+    dropClient_ = nullptr;
+    stalledSince_ = -1;
+    if (!client_.Valid()) return;
+    Note("client let go (" + Pid(clientPeer_) + "): " + why);
+    auto guest = std::make_unique<Guest>();
+    Unwatch(client_.Get(), clientWatch_);
+    guest->fd = std::move(client_);  // first, so nothing more is sent to it as a reply
+    EndService();
+    guest->peer = std::move(clientPeer_);
+    guest->session = clientSession_;
+    guest->greeted = true;
+    guest->told = status;
+    if (guests_.size() >= kMaxWaiting || !Tell(guest->fd.Get(), status)) {
+        Refuse(guest->fd.Get(), status);
+        return;  // and it is closed
+    }
+    guest->watch = Watch(guest->fd.Get(), Source::Guest, nullptr, guest.get());
+    // First in line: the keyboard comes back to it before anyone else.
+    guests_.insert(guests_.begin(), std::move(guest));
+    admitDue_ = true;
 }
 
 void KeyService::Panic() {
-    Note("panic chord: every grab ends, every key is released");
-    DropClient("panic chord");
+    Note(
+        "panic chord: every grab ends, every key is released; nobody is served until the keyboard is plugged in "
+        "again or kbconf starts again");
+    latched_ = true;
+    Demote(wire::kLatched, "panic chord");
 }
 
 }  // namespace kbhelper

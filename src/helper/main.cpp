@@ -3,6 +3,7 @@
 // hand); see KeyService for what it does and for whom.
 
 #include <fcntl.h>
+#include <libudev.h>
 #include <signal.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -29,6 +30,30 @@ kbhelper::KeyService* g_service = nullptr;
 
 void OnSignal(int) {
     if (g_service) g_service->RequestStop();
+}
+
+std::vector<std::string> KeyboardNodes() {
+    std::vector<std::string> nodes;
+    for (uint16_t product : {uint16_t{0x7080}, uint16_t{0x7FFF}})
+        for (auto& n : kbhelper::FindEventNodes(0x1A2C, product)) nodes.push_back(n);
+    return nodes;
+}
+
+// The seat of the keyboard as logind has it: udev's ID_SEAT of its first event
+// node (udev gives a node its parent's), empty for seat0.
+std::string KeyboardSeat() {
+    const auto nodes = KeyboardNodes();
+    struct stat st {};
+    if (nodes.empty() || ::stat(nodes.front().c_str(), &st) != 0) return {};
+    udev* u = udev_new();
+    if (!u) return {};
+    std::string seat;
+    udev_device* dev = udev_device_new_from_devnum(u, 'c', st.st_rdev);
+    for (udev_device* d = dev; d && seat.empty(); d = udev_device_get_parent(d))
+        if (const char* s = udev_device_get_property_value(d, "ID_SEAT")) seat = s;
+    if (dev) udev_device_unref(dev);
+    udev_unref(u);
+    return seat;
 }
 
 UniqueFd Listen(const std::string& path) {
@@ -74,12 +99,7 @@ int main(int argc, char** argv) {
     }
 
     kbhelper::KeyServiceOptions options;
-    options.findNodes = [] {
-        std::vector<std::string> nodes;
-        for (uint16_t product : {uint16_t{0x7080}, uint16_t{0x7FFF}})
-            for (auto& n : kbhelper::FindEventNodes(0x1A2C, product)) nodes.push_back(n);
-        return nodes;
-    };
+    options.findNodes = KeyboardNodes;
     options.openNode = [](const std::string& path) {
         // Written to as well: the LEDs set on its copy (read-only where the
         // service may not write, and the LEDs stay as they are).
@@ -91,6 +111,8 @@ int main(int argc, char** argv) {
         return kbhelper::UinputDevice::CopyOf(node);
     };
     options.udevMonitor = true;
+    options.sessions = kbhelper::LogindSessions();
+    options.keyboardSeat = KeyboardSeat;
     options.log = [](const std::string& line) { std::fprintf(stderr, "kbconf-helper: %s\n", line.c_str()); };
 
     kbhelper::KeyService service(std::move(listener), std::move(keys), std::move(pointer), options);

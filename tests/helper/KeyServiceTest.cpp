@@ -10,13 +10,16 @@
 #include <gtest/gtest.h>
 #include <libevdev/libevdev.h>
 
+#include <algorithm>
 #include <cstring>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "EventPipe.h"
 #include "FakeEvdev.h"
+#include "FakeSessions.h"
 #include "helper/FdEventSink.h"
 #include "helper/KeyService.h"
 #include "platform/FilterCodes.h"
@@ -32,18 +35,21 @@ using helpertest::Ev;
 using helpertest::kSyn;
 using Pipe = helpertest::EventPipe;
 
-// A client speaking the socket protocol directly.
+// A client speaking the socket protocol directly; `hello` is the last status
+// the service gave it (id 0).
 struct Client {
     UniqueFd fd;
     uint8_t hello = 0xFF;
     uint32_t nextId = 1;
 
-    explicit Client(const std::string& path) {
+    explicit Client(const std::string& path, uint32_t helloFlags = wire::kHelloFirstConnection) {
         fd = UniqueFd(::socket(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC, 0));
         sockaddr_un addr{};
         addr.sun_family = AF_UNIX;
         std::strcpy(addr.sun_path, path.c_str());
         EXPECT_EQ(::connect(fd.Get(), reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0);
+        const wire::RequestHeader h{0, wire::kHello, {}, helloFlags, 0};
+        ::send(fd.Get(), &h, sizeof h, MSG_NOSIGNAL);
     }
     uint32_t Send(uint8_t kind, uint32_t code, std::vector<uint8_t> in = {}, uint32_t outLen = 0, uint32_t id = 0) {
         if (!id) id = nextId++;
@@ -120,7 +126,9 @@ struct KeyServiceTest : ::testing::Test {
     int copiesMade = 0;
     int64_t clockMs = 1000;
     Pipe keys, pointer;
-    uid_t allowed = ::getuid();
+    std::shared_ptr<helpertest::FakeSessions> sessions = std::make_shared<helpertest::FakeSessions>();
+    std::string seat;  // the keyboard's, as udev says (empty: none said)
+    std::vector<std::string> notes;
     bool uinputWorks = true;
     std::unique_ptr<KeyService> service;
 
@@ -163,7 +171,9 @@ struct KeyServiceTest : ::testing::Test {
             return std::make_unique<kbhelper::FdEventSink>(UniqueFd(::dup(p.write.Get())), std::move(feedback));
         };
         o.now = [this] { return clockMs; };
-        o.peerAllowed = [this](pid_t, uid_t uid) { return uid == allowed; };
+        o.sessions = sessions;
+        o.keyboardSeat = [this] { return seat; };
+        o.log = [this](const std::string& line) { notes.push_back(line); };
         service = std::make_unique<KeyService>(
             std::move(listener), std::make_unique<kbhelper::FdEventSink>(UniqueFd(::dup(keys.write.Get()))),
             std::make_unique<kbhelper::FdEventSink>(UniqueFd(::dup(pointer.write.Get()))), o);
@@ -174,11 +184,14 @@ struct KeyServiceTest : ::testing::Test {
         while (service->RunOnce(10) > 0) {
         }
     }
-    std::unique_ptr<Client> Connect() {
-        auto c = std::make_unique<Client>(socketPath);
+    std::unique_ptr<Client> Connect(uint32_t helloFlags = wire::kHelloFirstConnection) {
+        auto c = std::make_unique<Client>(socketPath, helloFlags);
         Pump();
         c->Take();
         return c;
+    }
+    bool Noted(const std::string& text) const {
+        return std::any_of(notes.begin(), notes.end(), [&](auto& n) { return n.find(text) != std::string::npos; });
     }
     std::vector<Ev> Copy(const char* path = "/dev/input/event3") { return copies[Node(path)].Take(); }
 };
@@ -334,21 +347,166 @@ TEST_F(KeyServiceTest, AClientKilledMidMacroLeavesNoKeyPressed) {
                   {EV_KEY, KEY_A, 1}, kSyn, {EV_KEY, KEY_B, 1}, kSyn, {EV_KEY, KEY_A, 0}, {EV_KEY, KEY_B, 0}, kSyn}));
 }
 
-TEST_F(KeyServiceTest, OneClientAtATimeAndOnlyTheSeatUser) {
+TEST_F(KeyServiceTest, OnlyAProcessOfTheLocalSessionAtTheKeyboardsSeatIsLetIn) {
+    using helpertest::FakeSessions;
+    auto otherUser = FakeSessions::Local(true);
+    otherUser.uid = ::getuid() + 1;
+    auto remote = FakeSessions::Local(true, "");
+    remote.remote = true;
+    struct Case {
+        const char* name;
+        const char* session;  // "": the process has none
+        kbhelper::SessionState state;
+        const char* keyboardSeat;
+        uint8_t expected;
+    };
+    const Case cases[] = {
+        {"a process outside any session (a service, runuser)", "", {}, "", wire::kNotAllowed},
+        {"a session that has ended", "2", {}, "", wire::kNotAllowed},
+        {"another user's session", "2", otherUser, "", wire::kNotAllowed},
+        {"a remote session (ssh)", "2", remote, "", wire::kNotAllowed},
+        {"a session at another seat", "2", FakeSessions::Local(true, "seat1"), "", wire::kNotAllowed},
+        {"the active session at the keyboard's seat", "2", FakeSessions::Local(true, "seat1"), "seat1", wire::kWelcome},
+        {"an inactive session at the seat waits", "2", FakeSessions::Local(false), "", wire::kInactive},
+    };
+    Start();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        seat = c.keyboardSeat;
+        if (*c.session) sessions->Set(c.session, c.state);
+        sessions->Next(c.session);
+        auto client = Connect();
+        EXPECT_EQ(client->hello, c.expected);
+        EXPECT_EQ(client->Closed(), c.expected == wire::kNotAllowed);
+        EXPECT_EQ(service->HasClient(), c.expected == wire::kWelcome);
+        EXPECT_EQ(service->AllGrabbed(), c.expected == wire::kWelcome);  // nothing grabbed for the rest
+        client.reset();
+        Pump();
+        EXPECT_EQ(service->Waiting(), 0u);
+    }
+    EXPECT_TRUE(Noted("refused pid " + std::to_string(::getpid()) + ": not in a login session"));
+}
+
+TEST_F(KeyServiceTest, ASecondClientWaitsAndIsServedOnceTheFirstGoes) {
     Start();
     auto first = Connect();
     EXPECT_EQ(first->hello, wire::kWelcome);
-    auto second = Connect();
+    auto second = Connect(0);
     EXPECT_EQ(second->hello, wire::kBusy);
-    EXPECT_TRUE(second->Closed());
+    EXPECT_FALSE(second->Closed());
     first.reset();
     Pump();
-    allowed = ::getuid() + 1;  // this process is now somebody else
-    auto stranger = Connect();
-    EXPECT_EQ(stranger->hello, wire::kNotAllowed);
-    EXPECT_TRUE(stranger->Closed());
+    second->Take();
+    EXPECT_EQ(second->hello, wire::kWelcome);
+    EXPECT_TRUE(service->AllGrabbed());
+}
+
+TEST_F(KeyServiceTest, ASessionSwitchLetsTheOldClientGoWithNothingKeptAndServesTheActiveSessionsClient) {
+    sessions->Set("2", helpertest::FakeSessions::Local(false));
+    Start();
+    auto a = Connect();
+    ASSERT_EQ(a->hello, wire::kWelcome);
+    a->Send(wire::kControl, kKeyTable, Table({0x70004}));
+    a->Send(wire::kRecord, 0, KeyboardRecord({0x05}));
+    a->Send(wire::kControl, kCapture, {0, 0, 0, 0});
+    Pump();
+    a->Take();
+    keys.Take();
+    ASSERT_TRUE(service->Capturing());
+    sessions->Next("2");
+    auto b = Connect(0);
+    EXPECT_EQ(b->hello, wire::kInactive);
+
+    // The second user's session becomes the active one.
+    sessions->Set("1", helpertest::FakeSessions::Local(false));
+    sessions->Set("2", helpertest::FakeSessions::Local(true));
+    Pump();
+    a->Take();
+    b->Take();
+    EXPECT_EQ(a->hello, wire::kInactive);
+    EXPECT_FALSE(a->Closed());  // it waits for its session
+    EXPECT_EQ(b->hello, wire::kWelcome);
+    EXPECT_FALSE(service->Capturing());
+    EXPECT_EQ(keys.Take(), (std::vector<Ev>{{EV_KEY, KEY_B, 0}, kSyn}));  // what A's client typed is released
+    const std::string pid = std::to_string(::getpid());
+    EXPECT_TRUE(Noted("capture started (pid " + pid + ")"));
+    EXPECT_TRUE(Noted("capture ended (pid " + pid + ")"));
+    ASSERT_TRUE(service->AllGrabbed());
+    Copy();
+    Node()->Key(0x70004, KEY_A, 1);  // in A's table, but A's table went with A
+    Node()->Key(0x70004, KEY_A, 0);
+    a->Send(wire::kControl, kKeyRequest, {}, 4);  // on its way when A was let go: nobody answers it
+    Pump();
+    EXPECT_EQ(Copy(), (std::vector<Ev>{{EV_MSC, MSC_SCAN, 0x70004},
+                                       {EV_KEY, KEY_A, 1},
+                                       kSyn,
+                                       {EV_MSC, MSC_SCAN, 0x70004},
+                                       {EV_KEY, KEY_A, 0},
+                                       kSyn}));
+    EXPECT_TRUE(a->Take().empty());
+
+    // And back: A's client is served again, B's waits.
+    sessions->Set("2", helpertest::FakeSessions::Local(false));
+    sessions->Set("1", helpertest::FakeSessions::Local(true));
+    Pump();
+    a->Take();
+    b->Take();
+    EXPECT_EQ(a->hello, wire::kWelcome);
+    EXPECT_EQ(b->hello, wire::kInactive);
+    EXPECT_TRUE(service->AllGrabbed());
+}
+
+TEST_F(KeyServiceTest, AClientOfTheNewlyActiveSessionTakesOverBeforeLogindIsHeardFrom) {
+    Start();
+    auto a = Connect();
+    sessions->Set("1", helpertest::FakeSessions::Local(false), false);
+    sessions->Set("2", helpertest::FakeSessions::Local(true), false);
+    sessions->Next("2");
+    auto b = Connect(0);
+    EXPECT_EQ(b->hello, wire::kWelcome);
+    a->Take();
+    EXPECT_EQ(a->hello, wire::kInactive);
+}
+
+TEST_F(KeyServiceTest, AfterThePanicChordNobodyIsServedUntilTheKeyboardComesAgainOrKbconfStartsAgain) {
+    Start();
+    auto client = Connect();
+    auto chord = [&](int32_t value) {
+        Node()->Key(0x7002A, KEY_BACKSPACE, value);
+        Node()->Key(0x70029, KEY_ESC, value);
+        Node()->Key(0x70028, KEY_ENTER, value);
+        Pump();
+    };
+    chord(1);
+    client->Take();
+    EXPECT_EQ(client->hello, wire::kLatched);
+    EXPECT_FALSE(client->Closed());
     EXPECT_FALSE(service->HasClient());
-    EXPECT_FALSE(Node()->Grabbed());  // nothing was grabbed for it
+    chord(0);
+    auto again = Connect(0);  // a process that was served before connects again
+    EXPECT_EQ(again->hello, wire::kLatched);
+    EXPECT_FALSE(Node()->Grabbed());
+
+    service->NodeAppeared("/dev/input/event7");  // some other input device
+    Pump();
+    EXPECT_TRUE(service->Latched());
+    service->NodeAppeared("/dev/input/event3");  // the keyboard, plugged in again
+    Pump();
+    client->Take();
+    again->Take();
+    EXPECT_EQ(client->hello, wire::kWelcome);  // the first that waited
+    EXPECT_EQ(again->hello, wire::kBusy);
+    EXPECT_TRUE(service->AllGrabbed());
+
+    chord(1);
+    chord(0);
+    client->Take();
+    ASSERT_EQ(client->hello, wire::kLatched);
+    auto fresh = Connect(wire::kHelloFirstConnection);  // kbconf started again
+    client->Take();
+    EXPECT_FALSE(service->Latched());
+    EXPECT_EQ(client->hello, wire::kWelcome);
+    EXPECT_EQ(fresh->hello, wire::kBusy);
 }
 
 TEST_F(KeyServiceTest, PanicChordEndsEveryGrabAndReleasesEverything) {
@@ -369,7 +527,8 @@ TEST_F(KeyServiceTest, PanicChordEndsEveryGrabAndReleasesEverything) {
     EXPECT_FALSE(Node()->Grabbed());
     EXPECT_FALSE(Node("/dev/input/event4")->Grabbed());
     EXPECT_FALSE(service->HasClient());
-    EXPECT_TRUE(client->Closed());
+    client->Take();
+    EXPECT_EQ(client->hello, wire::kLatched);
     EXPECT_EQ(keys.Take(), (std::vector<Ev>{{EV_KEY, KEY_A, 0}, kSyn}));
     const auto copy = Copy();
     ASSERT_GE(copy.size(), 2u);

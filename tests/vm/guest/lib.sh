@@ -42,18 +42,54 @@ seat_ready() { [ -p "$RUN/agent" ] && loginctl show-user "$SEAT" -p State 2>/dev
 
 # as_seat COMMAND: runs it in the seat user's login session and waits; its
 # output goes to our standard output, its status is ours.
-as_seat() {
-    local id=$((++SEAT_CALLS))_$$ end=$((SECONDS + ${SEAT_TIMEOUT:-120}))
-    echo "$id PATH=$BIN:\$PATH; $*" >"$RUN/agent"
-    until [ -f "$RUN/seat.$id.rc" ]; do
+as_seat() { agent_call seat "$RUN/agent" "$@"; }
+# as_other_session COMMAND: the same in the second user's session on tty2
+# (other_session_start).
+as_other_session() { agent_call other "$RUN/agent-other" "$@"; }
+agent_call() { # NAME PIPE COMMAND...
+    local name=$1 pipe=$2
+    shift 2
+    # Unique in subshells too ($(as_seat ...) counts in a copy of SEAT_CALLS).
+    local id=${BASHPID}_$((++SEAT_CALLS))_$RANDOM$RANDOM end=$((SECONDS + ${SEAT_TIMEOUT:-120}))
+    rm -f "$RUN/$name.$id.rc" "$RUN/$name.$id.out"
+    echo "$id PATH=$BIN:\$PATH; $*" >"$pipe"
+    until [ -f "$RUN/$name.$id.rc" ]; do
         if [ $SECONDS -ge $end ]; then
-            log "as_seat timed out: $*"
+            log "agent $name timed out: $*"
             return 124
         fi
         sleep 0.05
     done
-    cat "$RUN/seat.$id.out"
-    return "$(cat "$RUN/seat.$id.rc")"
+    cat "$RUN/$name.$id.out"
+    return "$(cat "$RUN/$name.$id.rc")"
+}
+
+# The logind session of USER on TTY (e.g. tty2), if any.
+session_of() { loginctl list-sessions --no-legend | awk -v u="$1" -v t="$2" '$3 == u && $5 == t { print $1 }'; }
+session_active() { [ "$(loginctl show-session "$1" -p State --value 2>/dev/null)" = active ]; }
+has_session() { [ -n "$(session_of "$1" "$2")" ]; }
+
+# other_session_start: the second user logs in on tty2 by itself (a drop-in
+# for getty@tty2 made now, not in the image) and runs a session agent there;
+# OTHER_SESSION is its session, not active until it is activated.
+other_session_start() {
+    local home=/home/$OTHER
+    mkfifo -m 0622 "$RUN/agent-other" && chown "$OTHER" "$RUN/agent-other"
+    echo '[ "$(tty)" = /dev/tty2 ] && exec /kbvm/guest/session-agent other' >"$home/.bash_profile"
+    chown "$OTHER:$OTHER" "$home/.bash_profile"
+    mkdir -p /run/systemd/system/getty@tty2.service.d
+    printf '[Service]\nExecStart=\nExecStart=-/sbin/agetty --autologin %s --noclear %%I $TERM\n' "$OTHER" \
+        >/run/systemd/system/getty@tty2.service.d/autologin.conf
+    systemctl daemon-reload
+    systemctl start getty@tty2.service || fail "getty@tty2 did not start"
+    wait_for 60 has_session "$OTHER" tty2 || fail "the second user got no session on tty2"
+    OTHER_SESSION=$(session_of "$OTHER" tty2)
+}
+other_session_stop() {
+    systemctl stop getty@tty2.service
+    loginctl terminate-user "$OTHER" 2>/dev/null
+    rm -rf /run/systemd/system/getty@tty2.service.d "$RUN/agent-other"
+    systemctl daemon-reload
 }
 
 # as_other COMMAND: as the second user, who has no session at the seat.
