@@ -42,7 +42,7 @@ const QString kContext = QStringLiteral("MacroRecordDlg");
 
 QString Tr(const char* source) { return ui::TranslatorManager::Tr(kContext, QString::fromUtf8(source)); }
 
-// A key event with the time the reader thread took it from the driver.
+// A key event with the time the key happened, as the filter driver stamped it.
 class KeyMessage : public ui::PostedMessage {
 public:
     KeyMessage(int32_t code, bool pressed, int64_t us)
@@ -99,9 +99,11 @@ MacroRecordDlg::~MacroRecordDlg() {
     filterListener_.Restart();
 }
 
-int32_t MacroRecordDlg::OnKeyEvent(uint8_t usagePage, uint16_t usage, bool pressed) {
+int32_t MacroRecordDlg::OnKeyEvent(uint8_t usagePage, uint16_t usage, bool pressed, int64_t timeUs) {
     const int32_t code = static_cast<int32_t>((uint32_t{usagePage} << 16) | usage);
-    QCoreApplication::postEvent(this, new KeyMessage(code, pressed, clock_.NowUs()));
+    // The driver's stamp, not the time this thread got to it: the delays then
+    // do not depend on how busy the machine is.
+    QCoreApplication::postEvent(this, new KeyMessage(code, pressed, timeUs));
     return 1;
 }
 

@@ -47,7 +47,9 @@ struct MacroRecordDlgServices {
     // Released before the dialog starts swallowing events' releases.
     KeyActionService* keyActions = nullptr;
     const AppConfig* config = nullptr;  // AppConfig::Instance()
-    platform::Clock* clock = nullptr;   // the steady clock
+    // The steady clock; the clock the filter driver stamps key events with,
+    // for keys that come without a stamp.
+    platform::Clock* clock = nullptr;
 };
 
 class MacroRecordDlg : public ui::HostDialog, public IOnMacroGroupClickedListener {
@@ -67,7 +69,7 @@ public:
     ~MacroRecordDlg() override;
 
     // The listener's receiver (reader thread): posts the event and consumes it.
-    int32_t OnKeyEvent(uint8_t usagePage, uint16_t usage, bool pressed);
+    int32_t OnKeyEvent(uint8_t usagePage, uint16_t usage, bool pressed, int64_t timeUs);
     void OnMacroGroupClicked(int32_t row, const std::string& name) override;
 
     // Time of the last recorded key event in ms of the dialog's clock, -1 before any.

@@ -6,6 +6,7 @@
 namespace HidUsbFilter {
 
 using platform::FilterResult;
+namespace filter = platform::filter;
 
 FilterListener::FilterListener(platform::FilterBackend* backend, KeyAssignmentTable* table, platform::Clock& clock)
     : device_(backend), table_(table), clock_(clock) {
@@ -43,8 +44,8 @@ void FilterListener::Stop() {
 
 bool FilterListener::Restart() {
     Stop();
-    device_.Request(kPrepareFirst, nullptr, 0, nullptr, 0);
-    device_.Request(kPrepareSecond, nullptr, 0, nullptr, 0);
+    device_.Request(filter::kPrepareFirst, nullptr, 0, nullptr, 0);
+    device_.Request(filter::kPrepareSecond, nullptr, 0, nullptr, 0);
     const uint32_t id = threads::NextThreadId();
     threadId_.store(id);  // before the reader can test it
     clock_.ThreadStarting();
@@ -60,20 +61,20 @@ bool FilterListener::Restart() {
 
 void FilterListener::SendCaptureRequest() {
     const uint8_t value[4] = {0, 0, 0, 0};
-    device_.Request(kCaptureRequest, value, sizeof value, nullptr, 0);
+    device_.Request(filter::kCapture, value, sizeof value, nullptr, 0);
 }
 
 FilterListener::KeyTable FilterListener::BuildKeyTable(const std::vector<KeyAssignment>& assignments) {
     KeyTable table{};
     size_t n = 0;
     for (const KeyAssignment& a : assignments) {
-        if (n == kKeyTableEntries) break;
+        if (n == filter::kKeyTableEntries) break;
         const auto code = static_cast<uint32_t>(a.code);
         uint8_t* e = &table[n * 4];
         e[0] = static_cast<uint8_t>(code & 0xFF);
         e[1] = 0;
         e[2] = static_cast<uint8_t>((code >> 16) & 0xFF);
-        e[3] = 0x02;
+        e[3] = filter::kEntryTaken;
         ++n;
     }
     return table;
@@ -83,21 +84,18 @@ void FilterListener::PushKeyTable() {
     KeyAssignmentTable& t = table_ ? *table_ : KeyAssignmentTable::Instance();
     const auto snapshot = t.Snapshot();
     const KeyTable bytes = BuildKeyTable(snapshot ? *snapshot : std::vector<KeyAssignment>{});
-    device_.Request(kKeyTableRequest, bytes.data(), static_cast<uint32_t>(bytes.size()), nullptr, 0);
+    device_.Request(filter::kKeyTable, bytes.data(), static_cast<uint32_t>(bytes.size()), nullptr, 0);
 }
 
 void FilterListener::ClearKeyTable() {
-    const uint8_t zeros[kClearTableBytes] = {};
-    device_.Request(kKeyTableRequest, zeros, sizeof zeros, nullptr, 0);
+    const uint8_t zeros[filter::kClearTableBytes] = {};
+    device_.Request(filter::kKeyTable, zeros, sizeof zeros, nullptr, 0);
 }
 
-void FilterListener::Dispatch(const uint8_t event[4]) {
-    const uint16_t usage = static_cast<uint16_t>(event[0] | (event[1] << 8));
-    const uint8_t page = event[2];
-    const bool pressed = (event[3] & 1) != 0;
+void FilterListener::Dispatch(const filter::KeyEvent& event) {
     std::lock_guard lock(listLock_);
     for (auto& r : receivers_)
-        if (r->OnKeyEvent(page, usage, pressed) != 0) break;
+        if (r->OnKeyEvent(event.page, event.usage, event.pressed, event.timeUs) != 0) break;
 }
 
 void FilterListener::ReaderMain(uint32_t id) {
@@ -114,11 +112,12 @@ void FilterListener::ReaderMain(uint32_t id) {
         }
         device_.ResetControlCancel();
         if (threadId_.load() != id) break;  // a stop that came before the reset
-        uint8_t event[4] = {0, 0, 0, 0};
-        const FilterResult r = device_.RequestNoReset(kKeyRequest, nullptr, 0, event, sizeof event);
+        // The event with the time the driver stamped on it.
+        uint8_t event[filter::kTimedKeyEventBytes] = {};
+        const FilterResult r = device_.RequestNoReset(filter::kKeyRequest, nullptr, 0, event, sizeof event);
         if (r == FilterResult::kCompleted || r == FilterResult::kCompletedAfterPending) {
             // An event the driver had ready counts as much as one it waited for.
-            Dispatch(event);
+            Dispatch(filter::DecodeKeyEvent(event, sizeof event));
             continue;
         }
         if (r == FilterResult::kCancelled) continue;

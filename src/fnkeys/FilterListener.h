@@ -2,7 +2,9 @@
 // Owns the filter driver's device, a reader thread that waits for key events,
 // and the receivers those events are handed to, front first, until one
 // consumes it. The main window's receiver is added once; the assignment
-// dialog's goes in front of it while the dialog is open.
+// dialog's goes in front of it while the dialog is open. Each event comes with
+// the time the key happened, as the driver stamped it; a receiver takes it or
+// not (the two member forms of AddMonitor).
 
 #include <array>
 #include <atomic>
@@ -19,6 +21,7 @@
 #include "fnkeys/MonitorProxy.h"
 #include "platform/Clock.h"
 #include "platform/Event.h"
+#include "platform/FilterCodes.h"
 
 class KeyAssignmentTable;
 
@@ -26,18 +29,10 @@ namespace HidUsbFilter {
 
 class FilterListener {
 public:
-    static constexpr uint32_t kPrepareFirst = 0x226008;
-    static constexpr uint32_t kPrepareSecond = 0x22600C;
-    static constexpr uint32_t kCaptureRequest = 0x226010;
-    static constexpr uint32_t kKeyRequest = 0x226044;
-    static constexpr uint32_t kKeyTableRequest = 0x22A000;
-    static constexpr size_t kKeyTableBytes = 1024;
-    static constexpr size_t kKeyTableEntries = 256;
-    static constexpr size_t kClearTableBytes = 256;
     // Wait after a key request the driver refused, before asking again.
     static constexpr int64_t kRetryMs = 10;
 
-    using KeyTable = std::array<uint8_t, kKeyTableBytes>;
+    using KeyTable = std::array<uint8_t, platform::filter::kKeyTableBytes>;
 
     // Null arguments: the process's filter backend and KeyAssignmentTable::Instance().
     // The reader waits through `clock`, so tests can tell when it is idle; an
@@ -52,24 +47,20 @@ public:
 
     template <class T>
     void AddMonitor(T* owner, typename MonitorProxy<T>::Member member) {
-        {
-            std::lock_guard lock(listLock_);
-            for (auto& r : receivers_)
-                if (auto* p = dynamic_cast<MonitorProxy<T>*>(r.get()); p && p->Is(owner, member)) return;
-            receivers_.push_front(std::make_unique<MonitorProxy<T>>(owner, member));
-        }
-        wake_.Set();
+        Add(owner, member);
+    }
+    template <class T>
+    void AddMonitor(T* owner, typename MonitorProxy<T>::TimedMember member) {
+        Add(owner, member);
     }
 
     template <class T>
     void RemoveMonitor(T* owner, typename MonitorProxy<T>::Member member) {
-        std::lock_guard lock(listLock_);
-        for (auto it = receivers_.begin(); it != receivers_.end(); ++it) {
-            if (auto* p = dynamic_cast<MonitorProxy<T>*>(it->get()); p && p->Is(owner, member)) {
-                receivers_.erase(it);
-                return;
-            }
-        }
+        Remove(owner, member);
+    }
+    template <class T>
+    void RemoveMonitor(T* owner, typename MonitorProxy<T>::TimedMember member) {
+        Remove(owner, member);
     }
 
     size_t Count() const;
@@ -89,8 +80,29 @@ public:
     static KeyTable BuildKeyTable(const std::vector<KeyAssignment>& assignments);
 
 private:
+    template <class T, class M>
+    void Add(T* owner, M member) {
+        {
+            std::lock_guard lock(listLock_);
+            for (auto& r : receivers_)
+                if (auto* p = dynamic_cast<MonitorProxy<T>*>(r.get()); p && p->Is(owner, member)) return;
+            receivers_.push_front(std::make_unique<MonitorProxy<T>>(owner, member));
+        }
+        wake_.Set();
+    }
+    template <class T, class M>
+    void Remove(T* owner, M member) {
+        std::lock_guard lock(listLock_);
+        for (auto it = receivers_.begin(); it != receivers_.end(); ++it) {
+            if (auto* p = dynamic_cast<MonitorProxy<T>*>(it->get()); p && p->Is(owner, member)) {
+                receivers_.erase(it);
+                return;
+            }
+        }
+    }
+
     void ReaderMain(uint32_t id);
-    void Dispatch(const uint8_t event[4]);
+    void Dispatch(const platform::filter::KeyEvent& event);
     bool HasReceivers() const;
 
     std::thread thread_;

@@ -21,6 +21,18 @@ namespace {
 namespace wire = platform::linuxfk::helperwire;
 using platform::linuxhid::UniqueFd;
 
+// The node's clock is the monotonic one: the time each key happened, as the
+// client's clock counts it.
+int64_t EventTimeUs(const input_event& ev) {
+    return static_cast<int64_t>(ev.input_event_sec) * 1000000 + static_cast<int64_t>(ev.input_event_usec);
+}
+
+int64_t MonotonicUs() {
+    timespec now{};
+    ::clock_gettime(CLOCK_MONOTONIC, &now);
+    return static_cast<int64_t>(now.tv_sec) * 1000000 + now.tv_nsec / 1000;
+}
+
 // Connections kept waiting at most; beyond, a newcomer is refused as busy.
 constexpr size_t kMaxWaiting = 8;
 
@@ -71,7 +83,9 @@ KeyService::KeyService(UniqueFd listener, std::unique_ptr<EventSink> keys, std::
       listener_(std::move(listener)),
       stop_(::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK)),
       virtual_(std::move(keys), std::move(pointer)),
-      router_([this](uint32_t id, uint8_t status, const uint8_t* out, size_t len) { Reply(id, status, out, len); }) {
+      router_([this](uint64_t id, platform::FilterResult result, const uint8_t* out, size_t len) {
+          Answer(id, result, out, len);
+      }) {
     if (!epoll_.Valid() || !stop_.Valid()) {
         epoll_.Reset();
         return;
@@ -341,6 +355,25 @@ void KeyService::Reply(uint32_t id, uint8_t status, const uint8_t* out, size_t l
         dropClient_ = "client stopped reading";
 }
 
+void KeyService::Answer(uint64_t id, platform::FilterResult result, const uint8_t* out, size_t len) {
+    using platform::FilterResult;
+    uint8_t status = wire::kRefused;
+    switch (result) {
+    case FilterResult::kCompleted:
+        status = wire::kCompleted;
+        break;
+    case FilterResult::kCompletedAfterPending:
+        status = wire::kCompletedAfterPending;
+        break;
+    case FilterResult::kCancelled:
+        status = wire::kCancelled;
+        break;
+    case FilterResult::kRefused:
+        break;
+    }
+    Reply(static_cast<uint32_t>(id), status, out, len);
+}
+
 void KeyService::OnClient() {
     uint8_t buffer[wire::kMaxRequest + 1];
     // The rest waits for the next round (the socket stays readable).
@@ -357,10 +390,12 @@ void KeyService::OnClient() {
         const bool capturing = router_.Capturing();
         switch (h.kind) {
         case wire::kControl:
-            router_.Control(h.id, h.code, in, inLen, h.outLength);
+            // Beyond kMaxPending key requests waiting, the router refuses.
+            if (!router_.Control(h.id, nullptr, h.code, in, inLen, h.outLength))
+                return DropClient("too many key requests waiting");
             break;
         case wire::kCancel:
-            router_.Cancel(h.id);
+            router_.Cancel(h.id, true);  // nobody reads any more
             break;
         case wire::kRecord:
             Reply(h.id, virtual_.OnRecord(in, inLen) ? wire::kCompleted : wire::kRefused, nullptr, 0);
@@ -372,7 +407,6 @@ void KeyService::OnClient() {
         if (router_.Capturing() != capturing)
             Note((capturing ? "capture ended (" : "capture started (") + Pid(clientPeer_) + ")");
         if (dropClient_ || !client_.Valid()) return;
-        if (router_.Pending() > kMaxPending) return DropClient("too many key requests waiting");
     }
 }
 
@@ -380,7 +414,7 @@ void KeyService::OnTimers() {
     const int64_t now = Now();
     // Keys waiting and nobody asking for them: the client hangs, and with it
     // every key it takes.
-    if (client_.Valid() && router_.Queued() > 0 && router_.Pending() == 0) {
+    if (client_.Valid() && router_.QueuedEvents() > 0 && router_.PendingRequests() == 0) {
         if (stalledSince_ < 0) stalledSince_ = now;
         if (now - stalledSince_ >= kStallMs) DropClient("client left keys waiting");
     } else {
@@ -550,7 +584,7 @@ void KeyService::OnNodeEvent(InputNode& node, const input_event& ev) {
         }
     }
     if (route.toClient) {
-        if (client_.Valid()) router_.Deliver(route.page, route.usage, pressed);
+        if (client_.Valid()) router_.Deliver(route.page, route.usage, pressed, EventTimeUs(ev));
     } else {
         if (node.hasScan) copy->Write(EV_MSC, MSC_SCAN, static_cast<int32_t>(node.scan));
         copy->Write(EV_KEY, ev.code, ev.value);
@@ -570,7 +604,7 @@ void KeyService::ReleaseNode(InputNode& node) {
     bool any = false;
     for (auto& [code, route] : node.routes) {
         if (route.toClient) {
-            if (client_.Valid()) router_.Deliver(route.page, route.usage, false);
+            if (client_.Valid()) router_.Deliver(route.page, route.usage, false, MonotonicUs());
         } else if (node.Copy()) {
             node.Copy()->Write(EV_KEY, code, 0);
             any = true;

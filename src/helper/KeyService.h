@@ -35,9 +35,9 @@
 
 #include "helper/EventSink.h"
 #include "helper/InputNode.h"
-#include "helper/KeyRouter.h"
 #include "helper/PeerCheck.h"
 #include "helper/VirtualKeyboard.h"
+#include "platform/KeyRouter.h"
 #include "platform/linux/UniqueFd.h"
 
 struct input_event;
@@ -66,7 +66,7 @@ public:
     static constexpr int64_t kStallMs = 2000;
     static constexpr int64_t kCopyWaitMs = 2000;  // for udev to report a new copy
     static constexpr size_t kMessagesPerWake = 32;
-    static constexpr size_t kMaxPending = 64;
+    static constexpr size_t kMaxPending = platform::KeyRouter::kMaxPending;
 
     KeyService(platform::linuxhid::UniqueFd listener, std::unique_ptr<EventSink> keys,
                std::unique_ptr<EventSink> pointer, KeyServiceOptions options);
@@ -121,6 +121,7 @@ private:
     void Grab(InputNode& node);
     void OnNodeEvent(InputNode& node, const input_event& ev);
     void Reply(uint32_t id, uint8_t status, const uint8_t* out, size_t len);
+    void Answer(uint64_t id, platform::FilterResult result, const uint8_t* out, size_t len);
     void ReleaseNode(InputNode& node);
     void UngrabAll();
     void DropClient(const std::string& why);
@@ -156,7 +157,7 @@ private:
     bool latched_ = false;
     bool admitDue_ = false;
     VirtualKeyboard virtual_;
-    KeyRouter router_;
+    platform::KeyRouter router_;
     std::vector<std::unique_ptr<InputNode>> nodes_;
     const char* dropClient_ = nullptr;
     bool panic_ = false;

@@ -8,7 +8,6 @@ if(TARGET PkgConfig::EVDEV AND TARGET PkgConfig::SYSTEMD AND TARGET PkgConfig::U
     ${CMAKE_CURRENT_LIST_DIR}/EventNodes.cpp
     ${CMAKE_CURRENT_LIST_DIR}/FdEventSink.cpp
     ${CMAKE_CURRENT_LIST_DIR}/InputNode.cpp
-    ${CMAKE_CURRENT_LIST_DIR}/KeyRouter.cpp
     ${CMAKE_CURRENT_LIST_DIR}/KeyService.cpp
     ${CMAKE_CURRENT_LIST_DIR}/PeerCheck.cpp
     ${CMAKE_CURRENT_LIST_DIR}/UinputDevice.cpp

@@ -1,34 +1,27 @@
 #include "platform/FilterEngine.h"
 
 #include <algorithm>
-#include <array>
 #include <condition_variable>
 #include <cstdio>
 #include <cstring>
-#include <deque>
-#include <list>
 #include <map>
 #include <mutex>
-#include <set>
 
 #include "platform/Event.h"
+#include "platform/FilterCodes.h"
 #include "platform/Hex.h"
+#include "platform/KeyRouter.h"
 
 namespace platform {
 namespace {
 
-constexpr uint32_t kPrepareFirst = 0x226008;
-constexpr uint32_t kPrepareSecond = 0x22600C;
-constexpr uint32_t kCapture = 0x226010;
-constexpr uint32_t kKeyRequest = 0x226044;
-constexpr uint32_t kKeyTable = 0x22A000;
-constexpr size_t kMaxQueued = 1024;
-
-struct Pending {
-    const void* channel = nullptr;
+// A request on its way through the router: where its answer goes.
+struct Waiter {
     uint8_t* out = nullptr;
+    size_t outLen = 0;
     Event done{true, false};
-    bool completed = false;
+    bool answered = false;
+    FilterResult result = FilterResult::kRefused;
 };
 
 }  // namespace
@@ -45,17 +38,19 @@ struct FilterEngine::Core {
     std::condition_variable changed;
     bool installed = true;
     bool refuse = false;
-    bool capture = false;
-    std::set<uint32_t> table;
-    std::map<uint32_t, bool> down;  // key -> intercepted at its press
-    std::deque<std::array<uint8_t, 4>> queue;
-    std::list<Pending*> pending;
+    // Answers come under the lock, at once or from a key on another thread.
+    KeyRouter router{[this](KeyRouter::RequestId id, FilterResult result, const uint8_t* out, size_t len) {
+        Answered(id, result, out, len);
+    }};
+    std::map<KeyRouter::RequestId, Waiter*> waiters;
+    KeyRouter::RequestId nextId = 1;
     std::shared_ptr<Observer> observer;
     int handles = 0;
     std::function<void()> hook;
 
-    FilterResult Control(const void* channel, uint32_t accessBits, bool closed, uint32_t code, const uint8_t* in,
-                         size_t inLen, uint8_t* out, size_t outLen, Event* cancel);
+    FilterResult Control(const void* channel, uint32_t accessBits, uint32_t code, const uint8_t* in, size_t inLen,
+                         uint8_t* out, size_t outLen, Event* cancel);
+    void Answered(KeyRouter::RequestId id, FilterResult result, const uint8_t* out, size_t len);
     void CancelAll(const void* channel);
     void Closing(const void* channel);
     void Key(uint16_t page, uint16_t usage, bool pressed);
@@ -74,7 +69,7 @@ public:
     ~Channel() override { core_->Closing(this); }
     FilterResult Control(uint32_t code, const uint8_t* in, size_t inLen, uint8_t* out, size_t outLen,
                          Event* cancel) override {
-        return core_->Control(this, accessBits_, false, code, in, inLen, out, outLen, cancel);
+        return core_->Control(this, accessBits_, code, in, inLen, out, outLen, cancel);
     }
     void CancelAll() override { core_->CancelAll(this); }
 
@@ -85,9 +80,20 @@ private:
 
 }  // namespace
 
-FilterResult FilterEngine::Core::Control(const void* channel, uint32_t accessBits, bool, uint32_t code,
-                                         const uint8_t* in, size_t inLen, uint8_t* out, size_t outLen, Event* cancel) {
-    if (code == kKeyRequest) {
+void FilterEngine::Core::Answered(KeyRouter::RequestId id, FilterResult result, const uint8_t* out, size_t len) {
+    auto it = waiters.find(id);
+    if (it == waiters.end()) return;
+    Waiter* w = it->second;
+    waiters.erase(it);
+    if (out && w->out) std::memcpy(w->out, out, std::min(len, w->outLen));
+    w->result = result;
+    w->answered = true;
+    w->done.Set();
+}
+
+FilterResult FilterEngine::Core::Control(const void* channel, uint32_t accessBits, uint32_t code, const uint8_t* in,
+                                         size_t inLen, uint8_t* out, size_t outLen, Event* cancel) {
+    if (code == filter::kKeyRequest) {
         std::function<void()> h;
         {
             std::lock_guard hookLock(mutex);
@@ -115,125 +121,54 @@ FilterResult FilterEngine::Core::Control(const void* channel, uint32_t accessBit
     changed.notify_all();
     if (refuse || !installed) return FilterResult::kRefused;
     if ((ControlAccess(code) & ~accessBits) != 0) return FilterResult::kRefused;
+    if (outLen != 0 && !out) return FilterResult::kRefused;
 
-    switch (code) {
-    case kPrepareFirst:
-        if (inLen != 0 || outLen != 0) return FilterResult::kRefused;
-        capture = false;
-        return FilterResult::kCompleted;
-    case kPrepareSecond:
-        if (inLen != 0 || outLen != 0) return FilterResult::kRefused;
-        queue.clear();
-        return FilterResult::kCompleted;
-    case kCapture: {
-        if (inLen != 4 || outLen != 0) return FilterResult::kRefused;
-        uint32_t value = 0;
-        std::memcpy(&value, in, 4);
-        if (value != 0) return FilterResult::kRefused;
-        capture = true;
-        return FilterResult::kCompleted;
-    }
-    case kKeyTable: {
-        if ((inLen != 1024 && inLen != 256) || outLen != 0) return FilterResult::kRefused;
-        table.clear();
-        for (size_t i = 0; i + 4 <= inLen; i += 4) {
-            if ((in[i + 3] & 0x02) == 0) continue;
-            const uint16_t usage = static_cast<uint16_t>(in[i] | (in[i + 1] << 8));
-            table.insert((uint32_t{in[i + 2]} << 16) | (usage & 0xFF));
-        }
-        return FilterResult::kCompleted;
-    }
-    case kKeyRequest: {
-        if (inLen != 0 || outLen != 4 || !out) return FilterResult::kRefused;
-        if (!queue.empty()) {
-            std::memcpy(out, queue.front().data(), 4);
-            queue.pop_front();
-            return FilterResult::kCompleted;
-        }
-        Pending p;
-        p.channel = channel;
-        p.out = out;
-        pending.push_back(&p);
+    Waiter w;
+    w.out = out;
+    w.outLen = outLen;
+    const KeyRouter::RequestId id = nextId++;
+    waiters[id] = &w;
+    router.Control(id, channel, code, in, inLen, outLen);
+    if (!w.answered) {
+        // A key request the router keeps pending.
         changed.notify_all();
         lock.unlock();
         // Through the clock, so an emulated one sees a reader here as waiting.
-        clock.WaitAny({&p.done, cancel}, Event::kInfinite);
+        clock.WaitAny({&w.done, cancel}, Event::kInfinite);
         lock.lock();
-        if (p.completed) return FilterResult::kCompletedAfterPending;
         // Capture stays: a re-open ends the old handle's request this way, and
-        // the reader asks again on the new one at once.
-        pending.remove(&p);
+        // the reader asks again on the new one at once. An event that came
+        // first wins over the cancel.
+        if (!w.answered) router.Cancel(id, false);
         changed.notify_all();
-        return FilterResult::kCancelled;
     }
-    default:
-        return FilterResult::kRefused;
-    }
+    waiters.erase(id);
+    return w.result;
 }
 
 void FilterEngine::Core::Closing(const void* channel) {
     std::lock_guard lock(mutex);
-    for (auto it = pending.begin(); it != pending.end();) {
-        if ((*it)->channel == channel) {
-            (*it)->done.Set();
-            it = pending.erase(it);
-        } else {
-            ++it;
-        }
-    }
-    if (--handles == 0) capture = false;  // nobody is left to read
+    router.Closed(channel, --handles == 0);
     changed.notify_all();
 }
 
 void FilterEngine::Core::CancelAll(const void* channel) {
     std::lock_guard lock(mutex);
-    capture = false;  // the program stops reading
-    for (auto it = pending.begin(); it != pending.end();) {
-        if ((*it)->channel == channel) {
-            (*it)->done.Set();  // not completed: the waiter reports a cancellation
-            it = pending.erase(it);
-        } else {
-            ++it;
-        }
-    }
+    router.StopReading(channel);
     changed.notify_all();
 }
 
 void FilterEngine::Core::Key(uint16_t page, uint16_t usage, bool pressed) {
+    const int64_t us = clock.NowUs();
     std::unique_lock lock(mutex);
-    const uint32_t key = (uint32_t{page} << 16) | usage;
-    const bool listed = capture || table.count((uint32_t{page} << 16) | (usage & 0xFF)) != 0;
-    bool intercept = listed;
-    if (pressed) {
-        down[key] = listed;
-    } else {
-        auto it = down.find(key);
-        if (it != down.end()) {
-            intercept = it->second;
-            down.erase(it);
-        }
-    }
-    if (!intercept) {
-        auto sink = passThrough;
-        auto watcher = observer;
-        lock.unlock();
-        if (sink) sink(page, usage, pressed);
-        if (watcher) watcher->OnPassedThrough({page, usage, pressed});
-        return;
-    }
-    std::array<uint8_t, 4> ev{static_cast<uint8_t>(usage & 0xFF), static_cast<uint8_t>(usage >> 8),
-                              static_cast<uint8_t>(page), static_cast<uint8_t>(pressed ? 1 : 0)};
-    if (!pending.empty()) {
-        Pending* p = pending.front();
-        pending.pop_front();
-        std::memcpy(p->out, ev.data(), 4);
-        p->completed = true;
-        p->done.Set();
-    } else {
-        if (queue.size() >= kMaxQueued) queue.pop_front();
-        queue.push_back(ev);
-    }
+    const bool taken = router.Route(page, usage, pressed, us);
     changed.notify_all();
+    if (taken) return;
+    auto sink = passThrough;
+    auto watcher = observer;
+    lock.unlock();
+    if (sink) sink(page, usage, pressed);
+    if (watcher) watcher->OnPassedThrough({page, usage, pressed});
 }
 
 FilterEngine::FilterEngine(Clock& clock) : core_(std::make_shared<Core>(clock)) {}
@@ -286,22 +221,22 @@ void FilterEngine::OnPhysicalKey(uint16_t page, uint16_t usage, bool pressed) { 
 
 std::vector<uint32_t> FilterEngine::KeyTable() const {
     std::lock_guard lock(core_->mutex);
-    return {core_->table.begin(), core_->table.end()};
+    return core_->router.KeyTable();
 }
 
 bool FilterEngine::Capturing() const {
     std::lock_guard lock(core_->mutex);
-    return core_->capture;
+    return core_->router.Capturing();
 }
 
 size_t FilterEngine::PendingKeyRequests() const {
     std::lock_guard lock(core_->mutex);
-    return core_->pending.size();
+    return core_->router.PendingRequests();
 }
 
 size_t FilterEngine::QueuedEvents() const {
     std::lock_guard lock(core_->mutex);
-    return core_->queue.size();
+    return core_->router.QueuedEvents();
 }
 
 int FilterEngine::OpenHandles() const {
@@ -312,7 +247,7 @@ int FilterEngine::OpenHandles() const {
 bool FilterEngine::WaitForPendingKeyRequests(size_t n, int64_t timeoutMs) {
     std::unique_lock lock(core_->mutex);
     return core_->changed.wait_for(lock, std::chrono::milliseconds(timeoutMs),
-                                   [&] { return core_->pending.size() >= n; });
+                                   [&] { return core_->router.PendingRequests() >= n; });
 }
 
 void FilterEngine::SetKeyRequestHook(std::function<void()> hook) {

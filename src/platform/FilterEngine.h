@@ -1,31 +1,19 @@
 #pragma once
-// The key filter driver's logic, on the device "\\.\vhidflt", for the backends
-// that carry it out in this process (the emulated driver, the evdev one). Key
-// transitions come in through OnPhysicalKey; it decides, as an interception
-// driver would:
+// The key filter driver on the device "\\.\vhidflt", emulated in this process:
+// handles with their access bits, installation and a fault that refuses every
+// request, the request trace and an observer for tests, and the locking and
+// waiting of a driver that several threads call. Every routing decision (key
+// table, capture, the queue, pending key requests, cancel, the preparation
+// requests) is KeyRouter's, the same code kbconf-helper runs. Key transitions
+// come in through OnPhysicalKey, stamped with the engine's clock; the keys the
+// program does not take pass through (PassedThrough() is what the system saw;
+// the pass-through sink, when set, hands them on).
 //
-// - Key table (0x22A000, 1024 bytes = 256 entries, or 256 bytes): the keys whose
-//   entry has flag 0x02 are intercepted: their transitions are reported to the
-//   program and hidden from the system. Entries match on the usage page and the
-//   low 8 bits of the usage, as they are built. Every other key passes through
-//   (PassedThrough() is what the system saw; the pass-through sink, when set,
-//   hands them on).
-// - Capture (0x226010, 4 bytes, value 0): every key is intercepted, for macro
-//   recording. Capture ends with the first preparation request (0x226008),
-//   when the program cancels the requests of a handle (a stopping reader does:
-//   with nobody reading, swallowing the whole keyboard would leave the user
-//   without one), or when the last open handle closes. A pending key request
-//   that ends through its cancel event (a re-open of the device) keeps it.
-// - 0x22600C drops the events queued so far, so a restarted reader does not see
-//   keys pressed before it existed.
-// - A key is routed at its press: its release goes the same way even when the
-//   table or capture changed in between, so neither side ever sees a press
-//   without its release.
-// - Key request (0x226044, 4-byte output): completes at once with the oldest
-//   queued KeyEvent, otherwise stays pending until the next intercepted
-//   transition. At most 1024 events are queued; beyond that the oldest go.
-// - Buffers other than those above, or a handle without the access bits the
-//   code needs, are refused.
+// A key request ended through its cancel event (a re-open of the device) keeps
+// capture; CancelAll (a stopping reader) ends it, and so does the close of the
+// last handle, which also clears the key table. Requests with buffers the
+// router does not take, or on a handle without the access bits the code
+// needs, are refused.
 //
 // The engine keeps no history: what the user types passes through it and is
 // gone. Requests go to the trace sink, when set, as

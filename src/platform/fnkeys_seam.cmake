@@ -5,6 +5,7 @@ target_sources(kbconf_platform PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/Clock.cpp
   ${CMAKE_CURRENT_LIST_DIR}/FilterDriver.cpp
   ${CMAKE_CURRENT_LIST_DIR}/FilterEngine.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/KeyRouter.cpp
   ${CMAKE_CURRENT_LIST_DIR}/ProcessRunner.cpp
   ${CMAKE_CURRENT_LIST_DIR}/FileProbe.cpp)
 # The body of the timed waits' timer slack comes from the platform's folder.

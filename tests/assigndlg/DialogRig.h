@@ -62,8 +62,10 @@ constexpr const char* kConfigXml =
 
 struct DialogRig {
     TempDir dir;
+    // The driver stamps the keys on the dialog's clock.
+    platform::sim::SimClock clock{1000};
     platform::sim::SimKeySource keys;
-    platform::sim::SimFilterDriver driver{&keys};
+    platform::sim::SimFilterDriver driver{&keys, clock};
     platform::sim::SimHidBus bus{platform::sim::SimHidBus::Options{false, {}, {}}};
     std::shared_ptr<platform::sim::SimVirtualKeyboard> keyboard = std::make_shared<platform::sim::SimVirtualKeyboard>();
     VHidev vhid{&bus};
@@ -72,7 +74,6 @@ struct DialogRig {
     std::unique_ptr<HidUsbFilter::FilterListener> listener;
     MacroLibrary library;
     AppConfig config;
-    platform::sim::SimClock clock{1000};
     MacroRecordDlg::AssignKeys assign{{4, "A"}};
     std::unique_ptr<MacroRecordDlg> dlg;
 

@@ -27,6 +27,7 @@ using HidUsbFilter::FilterDevice;
 using HidUsbFilter::FilterListener;
 using platform::sim::SimFilterDriver;
 using platform::sim::SimKeySource;
+namespace filter = platform::filter;
 
 struct Seen {
     uint8_t page;
@@ -109,8 +110,8 @@ TEST_F(Listener, StartUpRequestsAndKeyTable) {
     ASSERT_TRUE(driver.WaitForPendingKeyRequests(1, 5000));
     auto req = driver.Requests();
     ASSERT_GE(req.size(), 3u);
-    EXPECT_EQ(req[0].code, FilterListener::kPrepareFirst);
-    EXPECT_EQ(req[1].code, FilterListener::kPrepareSecond);
+    EXPECT_EQ(req[0].code, filter::kPrepareFirst);
+    EXPECT_EQ(req[1].code, filter::kPrepareSecond);
     EXPECT_EQ(driver.KeyTable(), (std::vector<uint32_t>{0x00070004, 0x00070005, 0x000C00E9}));
     EXPECT_EQ(driver.OpenHandles(), 3);
     listener.reset();
@@ -231,7 +232,7 @@ TEST_F(QuietListener, NoReceiversMeansNoKeyRequests) {
     listener->PushKeyTable();
     keys.Tap(7, 4);
     clock.WaitIdle();
-    EXPECT_EQ(driver.CountRequests(FilterListener::kKeyRequest), 0u);
+    EXPECT_EQ(driver.CountRequests(filter::kKeyRequest), 0u);
     // The first receiver wakes the reader at once, and the keys it missed wait for it.
     listener->AddMonitor(&window, &Receiver::OnKey);
     ASSERT_TRUE(window.WaitFor(2));
@@ -244,12 +245,12 @@ TEST_F(QuietListener, RefusedRequestsAreRetriedEveryTenMilliseconds) {
     listener->OpenDevice();
     ASSERT_TRUE(listener->Restart());
     clock.WaitIdle();
-    EXPECT_EQ(driver.CountRequests(FilterListener::kKeyRequest), 1u);
+    EXPECT_EQ(driver.CountRequests(filter::kKeyRequest), 1u);
     clock.Advance(FilterListener::kRetryMs - 1);
-    EXPECT_EQ(driver.CountRequests(FilterListener::kKeyRequest), 1u);
+    EXPECT_EQ(driver.CountRequests(filter::kKeyRequest), 1u);
     clock.Advance(1);
     clock.WaitIdle();
-    EXPECT_EQ(driver.CountRequests(FilterListener::kKeyRequest), 2u);
+    EXPECT_EQ(driver.CountRequests(filter::kKeyRequest), 2u);
     driver.RefuseRequests(false);
     listener->PushKeyTable();
     clock.Advance(FilterListener::kRetryMs);
@@ -257,6 +258,37 @@ TEST_F(QuietListener, RefusedRequestsAreRetriedEveryTenMilliseconds) {
     EXPECT_EQ(driver.PendingKeyRequests(), 1u);
     keys.Tap(7, 4);
     EXPECT_TRUE(window.WaitFor(2));
+}
+
+// Each key comes with the time the driver stamped on it, on the driver's
+// clock, however late the reader gets to it.
+TEST_F(QuietListener, ReceiversGetTheTimeTheKeyHappened) {
+    struct Timed {
+        std::mutex mutex;
+        std::condition_variable cv;
+        std::vector<int64_t> us;
+        int32_t OnKey(uint8_t, uint16_t, bool, int64_t timeUs) {
+            std::lock_guard lock(mutex);
+            us.push_back(timeUs);
+            cv.notify_all();
+            return 1;
+        }
+    } timed;
+    listener->OpenDevice();
+    ASSERT_TRUE(listener->Restart());
+    listener->PushKeyTable();
+    clock.Advance(5);
+    keys.Press(7, 4);  // nobody reads yet
+    clock.Advance(7);
+    keys.Release(7, 4);
+    clock.Advance(30);
+    listener->AddMonitor(&timed, &Timed::OnKey);
+    std::unique_lock lock(timed.mutex);
+    ASSERT_TRUE(timed.cv.wait_for(lock, std::chrono::seconds(5), [&] { return timed.us.size() == 2; }));
+    EXPECT_EQ(timed.us, (std::vector<int64_t>{5000, 12000}));
+    lock.unlock();
+    listener->RemoveMonitor(&timed, &Timed::OnKey);
+    EXPECT_EQ(listener->Count(), 0u);
 }
 
 TEST_F(Listener, WithoutDriverNothingHappensAndStopStillWorks) {
@@ -312,8 +344,7 @@ TEST_F(Driver, CaptureEndsWhenTheLastHandleCloses) {
     auto asker = open();
     auto other = open();
     const uint8_t zero[4] = {};
-    ASSERT_EQ(asker->Control(FilterListener::kCaptureRequest, zero, 4, nullptr, 0, nullptr),
-              platform::FilterResult::kCompleted);
+    ASSERT_EQ(asker->Control(filter::kCapture, zero, 4, nullptr, 0, nullptr), platform::FilterResult::kCompleted);
     asker.reset();
     EXPECT_TRUE(driver.Capturing());
     other.reset();
@@ -327,7 +358,7 @@ TEST(FilterEngine, KeepsNoHistoryOfKeysOrRequests) {
     auto channel = engine.Open(platform::FilterEngine::kDevicePath, FilterDevice::kAccessMask, 3,
                                platform::kOpenExisting, 0, nullptr);
     ASSERT_TRUE(channel);
-    const uint8_t table[FilterListener::kKeyTableBytes] = {};
+    const uint8_t table[filter::kKeyTableBytes] = {};
     auto heap = [] {
         const auto m = mallinfo2();
         return static_cast<long long>(m.uordblks + m.hblkhd);  // large blocks are mapped
@@ -335,7 +366,7 @@ TEST(FilterEngine, KeepsNoHistoryOfKeysOrRequests) {
     const long long before = heap();
     for (int i = 0; i < 20000; ++i) {
         engine.OnPhysicalKey(7, 0x20, i % 2 == 0);
-        channel->Control(FilterListener::kKeyTableRequest, table, sizeof table, nullptr, 0, nullptr);
+        channel->Control(filter::kKeyTable, table, sizeof table, nullptr, 0, nullptr);
     }
     EXPECT_LT(heap() - before, 64 * 1024);
 }
@@ -360,18 +391,18 @@ TEST_F(Driver, RefusesWrongBuffersAndAccess) {
     auto& dev = listener->Device();
     uint8_t out[8] = {};
     uint8_t in[1024] = {};
-    EXPECT_TRUE(dev.Request(FilterListener::kKeyTableRequest, in, 1024, nullptr, 0));
-    EXPECT_FALSE(dev.Request(FilterListener::kKeyTableRequest, in, 512, nullptr, 0));
-    EXPECT_FALSE(dev.Request(FilterListener::kCaptureRequest, in, 2, nullptr, 0));
-    EXPECT_FALSE(dev.Request(FilterListener::kKeyRequest, nullptr, 0, out, 8));
-    EXPECT_FALSE(dev.Request(0x226FFC, nullptr, 0, nullptr, 0));
+    // Which buffers each code takes is the router's (KeyRouterTest); the
+    // engine hands its refusals on.
+    EXPECT_TRUE(dev.Request(filter::kKeyTable, in, 1024, nullptr, 0));
+    EXPECT_FALSE(dev.Request(filter::kKeyTable, in, 512, nullptr, 0));
+    EXPECT_FALSE(dev.Request(filter::kKeyRequest, nullptr, 0, out, 8));
+    EXPECT_FALSE(dev.Request(filter::kKeyRequest, nullptr, 0, nullptr, 4));
     // A handle opened for reading only cannot send the (write-access) key table.
     auto readOnly =
         driver.Open(SimFilterDriver::kDevicePath, platform::kGenericRead, 3, platform::kOpenExisting, 0, nullptr);
     ASSERT_TRUE(readOnly);
-    EXPECT_EQ(readOnly->Control(FilterListener::kKeyTableRequest, in, 1024, nullptr, 0, nullptr),
-              platform::FilterResult::kRefused);
-    EXPECT_EQ(readOnly->Control(FilterListener::kPrepareFirst, nullptr, 0, nullptr, 0, nullptr),
+    EXPECT_EQ(readOnly->Control(filter::kKeyTable, in, 1024, nullptr, 0, nullptr), platform::FilterResult::kRefused);
+    EXPECT_EQ(readOnly->Control(filter::kPrepareFirst, nullptr, 0, nullptr, 0, nullptr),
               platform::FilterResult::kCompleted);
 }
 

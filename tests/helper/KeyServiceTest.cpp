@@ -22,6 +22,7 @@
 #include "FakeSessions.h"
 #include "helper/FdEventSink.h"
 #include "helper/KeyService.h"
+#include "platform/FilterCodes.h"
 #include "platform/linux/HelperProtocol.h"
 
 namespace {
@@ -113,7 +114,9 @@ std::vector<uint8_t> KeyboardRecord(std::vector<uint8_t> usages) {
     return r;
 }
 
-constexpr uint32_t kKeyTable = 0x22A000, kKeyRequest = 0x226044, kCapture = 0x226010;
+using platform::filter::kCapture;
+using platform::filter::kKeyRequest;
+using platform::filter::kKeyTable;
 
 struct KeyServiceTest : ::testing::Test {
     std::string dir, socketPath;
@@ -626,6 +629,34 @@ TEST_F(KeyServiceTest, CaptureTakesEveryKeyUntilTheKeyRequestIsCancelled) {
     ASSERT_EQ(replies.size(), 1u);
     EXPECT_EQ(replies[0].out, KeyEvent(0x16, 7, false));
     EXPECT_EQ(Copy(), (std::vector<Ev>{{EV_MSC, MSC_SCAN, 0x70017}, {EV_KEY, KEY_T, 1}, kSyn}));
+}
+
+TEST_F(KeyServiceTest, KeyEventsCarryTheTimeTheKernelStampedOnThem) {
+    Start();
+    auto client = Connect();
+    client->Send(wire::kControl, kKeyTable, Table({0x70004}));
+    Pump();
+    auto stamped = [&](uint16_t type, uint16_t code, int32_t value) {
+        input_event e{};
+        e.input_event_sec = 12;
+        e.input_event_usec = 345678;
+        e.type = type;
+        e.code = code;
+        e.value = value;
+        ASSERT_EQ(::write(Node()->write.Get(), &e, sizeof e), static_cast<ssize_t>(sizeof e));
+    };
+    Node()->SetHeld(KEY_A, true);
+    stamped(EV_MSC, MSC_SCAN, 0x70004);
+    stamped(EV_KEY, KEY_A, 1);
+    stamped(EV_SYN, SYN_REPORT, 0);
+    Pump();
+    client->Send(wire::kControl, kKeyRequest, {}, platform::filter::kTimedKeyEventBytes);
+    Pump();
+    auto replies = client->Take();
+    ASSERT_EQ(replies.size(), 2u);  // the table, the key
+    ASSERT_EQ(replies[1].out.size(), platform::filter::kTimedKeyEventBytes);
+    EXPECT_EQ(platform::filter::DecodeKeyEvent(replies[1].out.data(), replies[1].out.size()),
+              (platform::filter::KeyEvent{4, 7, true, 12345678}));
 }
 
 TEST_F(KeyServiceTest, ANodeIsNotGrabbedWithoutItsCopy) {

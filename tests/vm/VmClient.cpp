@@ -34,6 +34,7 @@
 #include <thread>
 #include <vector>
 
+#include "platform/FilterCodes.h"
 #include "platform/linux/HelperProtocol.h"
 #include "platform/linux/UniqueFd.h"
 #include "platform/linux/UnixAddress.h"
@@ -44,7 +45,8 @@ namespace wire = platform::linuxfk::helperwire;
 using platform::linuxhid::UniqueFd;
 using Clock = std::chrono::steady_clock;
 
-constexpr uint32_t kCapture = 0x226010, kKeyRequest = 0x226044;
+using platform::filter::kCapture;
+using platform::filter::kKeyRequest;
 
 int64_t MsSince(Clock::time_point t) {
     return std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - t).count();

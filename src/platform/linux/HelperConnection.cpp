@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "platform/FilterCodes.h"
 #include "platform/linux/UnixAddress.h"
 
 namespace platform::linuxfk {
@@ -16,9 +17,6 @@ namespace platform::linuxfk {
 namespace wire = helperwire;
 using linuxhid::UniqueFd;
 using linuxhid::UnixAddress;
-
-constexpr uint32_t kKeyTable = 0x22A000;
-constexpr uint32_t kKeyRequest = 0x226044;
 
 bool Waits(uint8_t status) { return status == wire::kBusy || status == wire::kInactive || status == wire::kLatched; }
 
@@ -123,7 +121,7 @@ void HelperConnection::OnStatus(uint8_t status) {
         // A welcome starts with an empty table: the keys this process had
         // asked for go again (the device code pushes its table only at start
         // and after a change, not on the keyboard's return).
-        if (!table_.empty()) Send(nextId_++, wire::kControl, kKeyTable, table_.data(), table_.size(), 0);
+        if (!table_.empty()) Send(nextId_++, wire::kControl, filter::kKeyTable, table_.data(), table_.size(), 0);
         if (nextId_ == 0) nextId_ = 1;
         for (Waiter* w : parked_) {
             w->status = wire::kWelcome;
@@ -197,7 +195,7 @@ uint8_t HelperConnection::Call(uint8_t kind, uint32_t code, const uint8_t* in, s
     // Only an open (not a request) connects: after the helper dropped us, the
     // keyboard stays free until the device is opened again.
     if (inLen > wire::kMaxInput || outLen > wire::kMaxOutput) return wire::kRefused;
-    const bool keyRequest = kind == wire::kControl && code == kKeyRequest && cancel;
+    const bool keyRequest = kind == wire::kControl && code == filter::kKeyRequest && cancel;
     Waiter w;
     w.owner = owner;
     uint32_t id = 0;
@@ -206,7 +204,7 @@ uint8_t HelperConnection::Call(uint8_t kind, uint32_t code, const uint8_t* in, s
         {
             std::lock_guard lock(mutex_);
             // The table holds whenever the helper serves us next.
-            if (kind == wire::kControl && code == kKeyTable) table_.assign(in, in + inLen);
+            if (kind == wire::kControl && code == filter::kKeyTable) table_.assign(in, in + inLen);
             if (!fd_.Valid()) return wire::kRefused;
             if (welcomed_) {
                 id = nextId_++;

@@ -5,11 +5,17 @@
 //
 // Client -> helper: a RequestHeader, then the input bytes.
 //   kHello:   the first message of a connection, id 0, `code` kHello* flags.
-//   kControl: one of the filter driver's control codes, `outLength` the size of
-//             the caller's output buffer (4 for the key request).
-//   kCancel:  cancels the pending request with this id (the key request).
+//   kControl: one of the filter driver's control codes (platform/FilterCodes.h),
+//             `outLength` the size of the caller's output buffer: for the key
+//             request 4 (the KeyEvent) or 12 (the KeyEvent and the time the
+//             key happened, microseconds on CLOCK_MONOTONIC, from the kernel's
+//             stamp on the input event).
+//   kCancel:  cancels the pending request with this id (the key request);
+//             capture ends with it, as nobody reads any more. A cancel of a
+//             request already answered changes nothing.
 //   kRecord:  one 64-byte record of the virtual keyboard.
-// Helper -> client: a ReplyHeader, then the output bytes (the 4-byte KeyEvent).
+// Helper -> client: a ReplyHeader, then the output bytes (a key request's
+//   event, as many bytes as its `outLength` asked for).
 //   Every request gets exactly one reply, in the order the helper answers them;
 //   a key request may be answered long after, and a cancelled one is answered
 //   with kCancelled unless its event was already on the way (completion wins).
@@ -64,7 +70,7 @@ struct ReplyHeader {
 static_assert(sizeof(ReplyHeader) == 8);
 
 inline constexpr size_t kMaxInput = 1024;  // the key table
-inline constexpr size_t kMaxOutput = 4;    // the KeyEvent
+inline constexpr size_t kMaxOutput = 12;   // the KeyEvent with its time
 inline constexpr size_t kMaxRequest = sizeof(RequestHeader) + kMaxInput;
 inline constexpr size_t kMaxReply = sizeof(ReplyHeader) + kMaxOutput;
 inline constexpr size_t kRecordSize = 64;
