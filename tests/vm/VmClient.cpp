@@ -4,7 +4,9 @@
 //   kbconf-vmclient stall [--socket PATH]
 //       connects, starts capture and never asks for a key; prints "connected",
 //       then "dropped <ms>" (ms since connecting) once the helper closes the
-//       connection (exit 1 after 60 s without that)
+//       connection or lets the client go (an answer with id 0 that keeps it
+//       waiting: the panic chord's hold, an inactive session) (exit 1 after
+//       60 s without that)
 //   kbconf-vmclient flood [--socket PATH] [--pending] [--seconds N]
 //       connects and sends requests from two threads as fast as the socket
 //       takes them: cancels of requests it never made (no answer comes), or
@@ -92,6 +94,9 @@ bool WaitClosed(int fd, int64_t timeoutMs) {
         if (::poll(&p, 1, 200) <= 0) continue;
         const ssize_t n = ::recv(fd, buffer, sizeof buffer, MSG_DONTWAIT);
         if (n == 0 || (n < 0 && errno != EAGAIN && errno != EINTR)) return true;
+        wire::ReplyHeader h{};
+        if (n >= static_cast<ssize_t>(sizeof h)) std::memcpy(&h, buffer, sizeof h);
+        if (n >= static_cast<ssize_t>(sizeof h) && h.id == 0 && h.status != wire::kWelcome) return true;
     }
     return false;
 }
