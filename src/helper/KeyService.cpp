@@ -5,6 +5,7 @@
 #include <sys/epoll.h>
 #include <sys/eventfd.h>
 #include <sys/socket.h>
+#include <sys/timerfd.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -56,6 +57,7 @@ KeyService::KeyService(UniqueFd listener, std::unique_ptr<EventSink> keys, std::
         else
             udev_.reset();
     }
+    StartKeepAlive();
 }
 
 KeyService::~KeyService() { DropClient("service ends"); }
@@ -97,6 +99,8 @@ int KeyService::RunOnce(int timeoutMs) {
             OnClient();
         } else if (udev_ && fd == udev_->Fd()) {
             OnUdev();
+        } else if (fd == keepAlive_.Get()) {
+            OnKeepAlive();
         } else {
             auto it = std::find_if(nodes_.begin(), nodes_.end(), [&](auto& node) { return node->Fd() == fd; });
             if (it != nodes_.end()) OnNode(**it, events[i].events);
@@ -200,6 +204,28 @@ void KeyService::OnUdev() {
     const bool add = action && name && std::strcmp(action, "add") == 0 && std::strncmp(name, "event", 5) == 0;
     udev_device_unref(dev);
     if (add) Rescan();
+}
+
+void KeyService::StartKeepAlive() {
+    if (!options_.keepAlive || options_.keepAliveEvery.count() <= 0) return;
+    keepAlive_ = UniqueFd(::timerfd_create(CLOCK_MONOTONIC, TFD_CLOEXEC | TFD_NONBLOCK));
+    const auto every = options_.keepAliveEvery;
+    itimerspec spec{};
+    spec.it_interval.tv_sec = static_cast<time_t>(every.count() / 1000);
+    spec.it_interval.tv_nsec = static_cast<long>(every.count() % 1000) * 1000000L;
+    spec.it_value = spec.it_interval;
+    if (!keepAlive_.Valid() || ::timerfd_settime(keepAlive_.Get(), 0, &spec, nullptr) != 0) {
+        keepAlive_.Reset();
+        Note("no keep-alive timer: the watchdog will end the service");
+        return;
+    }
+    Watch(keepAlive_.Get());
+}
+
+void KeyService::OnKeepAlive() {
+    uint64_t expirations = 0;
+    if (::read(keepAlive_.Get(), &expirations, sizeof expirations) != sizeof expirations) return;
+    options_.keepAlive();
 }
 
 void KeyService::OnNode(InputNode& node, uint32_t events) {

@@ -11,6 +11,7 @@
 // table is forgotten: the keyboard types as if the helper were not there.
 // Backspace + Escape + Enter held together does the same, whatever the table.
 
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -38,6 +39,10 @@ struct KeyServiceOptions {
     bool udevMonitor = false;
     // Where notes on the service's own doings go (never a key).
     std::function<void(const std::string&)> log;
+    // Called by the loop every keepAliveEvery (systemd's watchdog learns that
+    // the loop still turns); never when that is zero.
+    std::function<void()> keepAlive;
+    std::chrono::milliseconds keepAliveEvery{0};
 };
 
 class KeyService {
@@ -77,6 +82,8 @@ private:
     void Panic();
     bool ChordHeld() const;
     void OnUdev();
+    void StartKeepAlive();
+    void OnKeepAlive();
     void Note(const std::string& text);
 
     KeyServiceOptions options_;
@@ -84,6 +91,7 @@ private:
     platform::linuxhid::UniqueFd listener_;
     platform::linuxhid::UniqueFd stop_;
     platform::linuxhid::UniqueFd client_;
+    platform::linuxhid::UniqueFd keepAlive_;
     VirtualKeyboard virtual_;
     KeyRouter router_;
     std::vector<std::unique_ptr<InputNode>> nodes_;

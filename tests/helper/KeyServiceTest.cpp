@@ -10,7 +10,9 @@
 #include <gtest/gtest.h>
 #include <libevdev/libevdev.h>
 
+#include <chrono>
 #include <cstring>
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -116,6 +118,8 @@ struct KeyServiceTest : ::testing::Test {
     Pipe keys, pointer;
     uid_t allowed = ::getuid();
     bool uinputWorks = true;
+    std::function<void()> keepAlive;
+    std::chrono::milliseconds keepAliveEvery{0};
     std::unique_ptr<KeyService> service;
 
     void SetUp() override {
@@ -153,6 +157,8 @@ struct KeyServiceTest : ::testing::Test {
             return std::make_unique<kbhelper::FdEventSink>(UniqueFd(::dup(p.write.Get())));
         };
         o.peerAllowed = [this](pid_t, uid_t uid) { return uid == allowed; };
+        o.keepAlive = keepAlive;
+        o.keepAliveEvery = keepAliveEvery;
         service = std::make_unique<KeyService>(
             std::move(listener), std::make_unique<kbhelper::FdEventSink>(UniqueFd(::dup(keys.write.Get()))),
             std::make_unique<kbhelper::FdEventSink>(UniqueFd(::dup(pointer.write.Get()))), o);
@@ -449,6 +455,22 @@ TEST_F(KeyServiceTest, ANodeIsNotGrabbedWithoutItsCopy) {
     auto client = Connect();
     EXPECT_EQ(service->NodeCount(), 1u);
     EXPECT_TRUE(Node()->Grabs().empty());
+}
+
+TEST_F(KeyServiceTest, TheLoopTellsTheWatchdogItTurnsWhileKeysKeepItBusy) {
+    int pings = 0;
+    keepAlive = [&] { ++pings; };
+    keepAliveEvery = std::chrono::milliseconds(20);
+    Start();
+    auto client = Connect();
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (pings < 3 && std::chrono::steady_clock::now() < deadline) {
+        Node()->Key(0x70004, KEY_A, 1);
+        Node()->Key(0x70004, KEY_A, 0);
+        service->RunOnce(1000);
+        Copy();
+    }
+    EXPECT_GE(pings, 3);
 }
 
 }  // namespace
