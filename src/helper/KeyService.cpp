@@ -173,7 +173,8 @@ void KeyService::OnClient() {
             router_.Cancel(h.id);
             break;
         case wire::kRecord:
-            Reply(h.id, virtual_.OnRecord(in, inLen) ? wire::kCompleted : wire::kRefused, nullptr, 0);
+            // Nobody waits for a record: only a refusal is worth a message.
+            if (!virtual_.OnRecord(in, inLen)) Reply(h.id, wire::kRefused, nullptr, 0);
             break;
         default:
             return DropClient("malformed request");

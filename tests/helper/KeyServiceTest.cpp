@@ -297,7 +297,8 @@ TEST_F(KeyServiceTest, AClientKilledMidMacroLeavesNoKeyPressed) {
         answered(0);
         c.Send(wire::kRecord, 0, KeyboardRecord({0x04}));
         c.Send(wire::kRecord, 0, KeyboardRecord({0x04, 0x05}));
-        answered(2);
+        c.Send(wire::kControl, kKeyTable, Table({}));  // answered once the records before it are typed
+        answered(1);
         ::raise(SIGKILL);
     }
     ASSERT_GT(child, 0);
@@ -309,6 +310,19 @@ TEST_F(KeyServiceTest, AClientKilledMidMacroLeavesNoKeyPressed) {
     EXPECT_EQ(keys.Take(),
               (std::vector<Ev>{
                   {EV_KEY, KEY_A, 1}, kSyn, {EV_KEY, KEY_B, 1}, kSyn, {EV_KEY, KEY_A, 0}, {EV_KEY, KEY_B, 0}, kSyn}));
+}
+
+TEST_F(KeyServiceTest, ARecordIsAnsweredOnlyWhenRefused) {
+    Start();
+    auto client = Connect();
+    client->Send(wire::kRecord, 0, KeyboardRecord({0x04}));
+    const uint32_t refused = client->Send(wire::kRecord, 0, std::vector<uint8_t>(64, 0));  // no record tag
+    Pump();
+    auto replies = client->Take();
+    ASSERT_EQ(replies.size(), 1u);
+    EXPECT_EQ(replies[0].id, refused);
+    EXPECT_EQ(replies[0].status, wire::kRefused);
+    EXPECT_EQ(keys.Take(), (std::vector<Ev>{{EV_KEY, KEY_A, 1}, kSyn}));
 }
 
 TEST_F(KeyServiceTest, OneClientAtATimeAndOnlyTheSeatUser) {

@@ -9,7 +9,8 @@
 //   kCancel:  cancels the pending request with this id (the key request).
 //   kRecord:  one 64-byte record of the virtual keyboard.
 // Helper -> client: a ReplyHeader, then the output bytes (the 4-byte KeyEvent).
-//   Every request gets exactly one reply, in the order the helper answers them;
+//   Every control and cancel request gets exactly one reply, in the order the
+//   helper answers them; a record gets one only when it is refused (kRefused);
 //   a key request may be answered long after, and a cancelled one is answered
 //   with kCancelled unless its event was already on the way (completion wins).
 //   Right after connecting the helper sends one reply with id 0: kWelcome, or
