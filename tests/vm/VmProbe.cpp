@@ -204,22 +204,23 @@ int Type(const std::string& control, int64_t gapUs, bool hold, const std::vector
         std::fprintf(stderr, "kbconf-vmprobe: %s\n", why.c_str());
         return 2;
     }
-    size_t sent = 0;
+    // Each key waits for the device to take the one before and then for the
+    // gap: when the guest stalls, the keys come late, never in a burst that
+    // no keyboard could send.
+    size_t sent = 0, ok = 0;
+    std::string line;
     int64_t at = NowUs();
     for (const auto& k : keys) {
         for (int value : {1, 0}) {
             if (value == 0 && hold) break;
             SleepUntilUs(at);
-            at += gapUs;
             if (!client.SendRaw((value ? "press " : "release ") + k.text + "\n")) return 2;
             ++sent;
+            if (client.ReadLine(&line, 10000) && line.rfind("ok", 0) == 0) ++ok;
+            at = NowUs() + gapUs;
             std::printf("%u %d\n", k.code, value);
         }
     }
-    size_t ok = 0;
-    std::string line;
-    for (size_t i = 0; i < sent && client.ReadLine(&line, 10000); ++i)
-        if (line.rfind("ok", 0) == 0) ++ok;
     if (ok != sent) std::fprintf(stderr, "kbconf-vmprobe: %zu of %zu commands taken\n", ok, sent);
     return ok == sent ? 0 : 1;
 }

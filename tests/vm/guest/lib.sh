@@ -103,7 +103,9 @@ usb_start() {
     USB_LOG=$OUT/usb-$SCENARIO-$1.log
     command -v kbconf-usbdev >/dev/null || fail "kbconf-usbdev is not in this build"
     rm -f "$CTL"
-    kbconf-usbdev --model "$1" --control "$CTL" --log "$USB_LOG" --trace "${USB_LOG%.log}.trace" \
+    # The device server stands for the keyboard's own chip, which a busy
+    # machine does not slow down.
+    chrt -f 20 kbconf-usbdev --model "$1" --control "$CTL" --log "$USB_LOG" --trace "${USB_LOG%.log}.trace" \
         >>"$OUT/usbdev.stderr" 2>&1 &
     USB_PID=$!
     echo "$USB_PID" >"$RUN/usbdev.pid"
@@ -179,7 +181,9 @@ watch_start() {
     local name=$1
     shift
     rm -f "$RUN/$name.ready"
-    kbconf-vmprobe read --idle "${WATCH_IDLE:-1500}" --ready "$RUN/$name.ready" "$@" >"$RUN/$name.events" \
+    # The observer stands for the desktop's input stack, which is no slower
+    # than the key service: it must not be the reader that loses keys.
+    chrt -f 10 kbconf-vmprobe read --idle "${WATCH_IDLE:-1500}" --ready "$RUN/$name.ready" "$@" >"$RUN/$name.events" \
         2>"$RUN/$name.stderr" &
     eval "WATCH_$name=$!"
     wait_for 10 test -f "$RUN/$name.ready" || fail "the observer could not open $*"
