@@ -21,6 +21,8 @@ wait_for 60 all_grabbed || fail "kbconf did not get the keyboard through the hel
 main=$(systemctl show -p MainPID --value "$unit")
 [ "${main:-0}" -gt 0 ] || fail "the service has no main process"
 restarts=$(systemctl show -p NRestarts --value "$unit")
+# How much of MemoryMax= the running service uses.
+figure helper_memory_bytes "$(systemctl show -p MemoryCurrent --value "$unit")"
 
 first=$(systemctl show -p WatchdogTimestampMonotonic --value "$unit")
 wait_for 30 bash -c "[ \"\$(systemctl show -p WatchdogTimestampMonotonic --value $unit)\" != '$first' ]" ||
