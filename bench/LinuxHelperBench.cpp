@@ -31,6 +31,7 @@
 #include <vector>
 
 #include "../tests/helper/FakeEvdev.h"
+#include "../tests/helper/FakeSessions.h"
 #include "data/KeyAssignmentTable.h"
 #include "fnkeys/FilterListener.h"
 #include "fnkeys/VHidev.h"
@@ -105,10 +106,10 @@ struct Service {
         kbhelper::KeyServiceOptions o;
         o.findNodes = [] { return std::vector<std::string>{"/dev/input/event3"}; };
         o.openNode = [this](const std::string&) { return fakeevdev::Open(node); };
-        o.makeCopy = [this](const libevdev*) -> std::unique_ptr<kbhelper::EventSink> {
+        o.makeCopy = [this](libevdev*) -> std::unique_ptr<kbhelper::EventSink> {
             return std::make_unique<kbhelper::FdEventSink>(UniqueFd(::dup(copy.write.Get())));
         };
-        o.peerAllowed = [](pid_t, uid_t) { return true; };
+        o.sessions = std::make_shared<helpertest::FakeSessions>();
         service = std::make_unique<kbhelper::KeyService>(
             std::move(listener), std::make_unique<kbhelper::FdEventSink>(UniqueFd(::dup(keys.write.Get()))),
             std::make_unique<kbhelper::FdEventSink>(UniqueFd(::dup(pointer.write.Get()))), o);

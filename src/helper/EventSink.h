@@ -6,6 +6,7 @@
 #include <linux/input.h>
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 namespace kbhelper {
@@ -25,6 +26,13 @@ public:
         frame_.clear();
         return ok;
     }
+
+    // Where the device's readers write back to it (a uinput descriptor gives
+    // the LED and repeat settings written to the device; non-blocking), -1
+    // when nothing comes back.
+    virtual int FeedbackFd() const { return -1; }
+    // The event node the device has in /dev, empty when it has none.
+    virtual std::string DevNode() const { return {}; }
 
 protected:
     virtual bool WriteFrame(const input_event* events, size_t count) = 0;

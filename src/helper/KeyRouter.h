@@ -42,6 +42,9 @@ public:
 
     bool Capturing() const { return capture_; }
     size_t TableSize() const { return table_.size(); }
+    // Key events waiting for a key request, and key requests waiting for a key.
+    size_t Queued() const { return queue_.size(); }
+    size_t Pending() const { return pending_.size(); }
 
 private:
     Reply reply_;

@@ -1,9 +1,12 @@
 #include "helper/UinputDevice.h"
 
+#include <fcntl.h>
 #include <libevdev/libevdev-uinput.h>
 #include <libevdev/libevdev.h>
 #include <linux/input.h>
 #include <unistd.h>
+
+#include <string>
 
 #include "helper/VirtualKeyboard.h"
 #include "platform/linux/LinuxKeyCodes.h"
@@ -30,10 +33,36 @@ UinputDevice::~UinputDevice() { libevdev_uinput_destroy(device_); }
 std::unique_ptr<UinputDevice> UinputDevice::Create(const libevdev* description) {
     libevdev_uinput* device = nullptr;
     if (libevdev_uinput_create_from_device(description, LIBEVDEV_UINPUT_OPEN_MANAGED, &device) != 0) return nullptr;
+    // LED writes are read back between keys, never waited for.
+    const int fd = libevdev_uinput_get_fd(device);
+    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) | O_NONBLOCK);
     return std::unique_ptr<UinputDevice>(new UinputDevice(device));
 }
 
-std::unique_ptr<UinputDevice> UinputDevice::CopyOf(const libevdev* node) { return Create(node); }
+std::unique_ptr<UinputDevice> UinputDevice::CopyOf(libevdev* node) {
+    const char* name = libevdev_get_name(node);
+    const std::string own = name ? name : "";
+    libevdev_set_name(node, (own + " (kbconf)").c_str());
+    auto copy = Create(node);
+    libevdev_set_name(node, own.c_str());
+    if (!copy) return nullptr;
+    // uinput has no call for the repeat settings; written as events they set
+    // them, as EVIOCSREP does on an event node.
+    int delay = 0, period = 0;
+    if (libevdev_has_event_type(node, EV_REP) && libevdev_get_repeat(node, &delay, &period) == 0) {
+        copy->Write(EV_REP, REP_DELAY, delay);
+        copy->Write(EV_REP, REP_PERIOD, period);
+        copy->Write(EV_SYN, SYN_REPORT, 0);
+    }
+    return copy;
+}
+
+int UinputDevice::FeedbackFd() const { return libevdev_uinput_get_fd(device_); }
+
+std::string UinputDevice::DevNode() const {
+    const char* node = libevdev_uinput_get_devnode(device_);
+    return node ? node : "";
+}
 
 std::unique_ptr<UinputDevice> UinputDevice::VirtualKeys() {
     Description d;

@@ -3,7 +3,9 @@
 // hand); see KeyService for what it does and for whom.
 
 #include <fcntl.h>
+#include <libudev.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <systemd/sd-daemon.h>
 #include <unistd.h>
 
@@ -26,6 +28,30 @@ kbhelper::KeyService* g_service = nullptr;
 
 void OnSignal(int) {
     if (g_service) g_service->RequestStop();
+}
+
+std::vector<std::string> KeyboardNodes() {
+    std::vector<std::string> nodes;
+    for (uint16_t product : {uint16_t{0x7080}, uint16_t{0x7FFF}})
+        for (auto& n : kbhelper::FindEventNodes(0x1A2C, product)) nodes.push_back(n);
+    return nodes;
+}
+
+// The seat of the keyboard as logind has it: udev's ID_SEAT of its first event
+// node (udev gives a node its parent's), empty for seat0.
+std::string KeyboardSeat() {
+    const auto nodes = KeyboardNodes();
+    struct stat st {};
+    if (nodes.empty() || ::stat(nodes.front().c_str(), &st) != 0) return {};
+    udev* u = udev_new();
+    if (!u) return {};
+    std::string seat;
+    udev_device* dev = udev_device_new_from_devnum(u, 'c', st.st_rdev);
+    for (udev_device* d = dev; d && seat.empty(); d = udev_device_get_parent(d))
+        if (const char* s = udev_device_get_property_value(d, "ID_SEAT")) seat = s;
+    if (dev) udev_device_unref(dev);
+    udev_unref(u);
+    return seat;
 }
 
 UniqueFd Listen(const std::string& path) {
@@ -59,19 +85,20 @@ int main(int argc, char** argv) {
     }
 
     kbhelper::KeyServiceOptions options;
-    options.findNodes = [] {
-        std::vector<std::string> nodes;
-        for (uint16_t product : {uint16_t{0x7080}, uint16_t{0x7FFF}})
-            for (auto& n : kbhelper::FindEventNodes(0x1A2C, product)) nodes.push_back(n);
-        return nodes;
-    };
+    options.findNodes = KeyboardNodes;
     options.openNode = [](const std::string& path) {
-        return UniqueFd(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
+        // Written to as well: the LEDs set on its copy (read-only where the
+        // service may not write, and the LEDs stay as they are).
+        UniqueFd fd(::open(path.c_str(), O_RDWR | O_NONBLOCK | O_CLOEXEC));
+        if (!fd.Valid()) fd = UniqueFd(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
+        return fd;
     };
-    options.makeCopy = [](const libevdev* node) -> std::unique_ptr<kbhelper::EventSink> {
+    options.makeCopy = [](libevdev* node) -> std::unique_ptr<kbhelper::EventSink> {
         return kbhelper::UinputDevice::CopyOf(node);
     };
     options.udevMonitor = true;
+    options.sessions = kbhelper::LogindSessions();
+    options.keyboardSeat = KeyboardSeat;
     options.log = [](const std::string& line) { std::fprintf(stderr, "kbconf-helper: %s\n", line.c_str()); };
     // Under a unit with WatchdogSec=, the loop tells systemd at half the
     // interval that it still turns; a loop that hangs gets the service restarted.

@@ -2,6 +2,7 @@
 
 #include <dlfcn.h>
 #include <fcntl.h>
+#include <sys/socket.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -30,12 +31,22 @@ void SetBit(void* buffer, size_t size, unsigned bit) {
 }
 
 int Answer(Node& n, unsigned long request, void* arg) {
+    if (request == EVIOCGRAB) {
+        std::function<void()> after;
+        {
+            std::lock_guard lock(n.mutex);
+            n.grabs.push_back(static_cast<int>(reinterpret_cast<intptr_t>(arg)));
+            if (n.grabs.back()) after = n.afterGrab;
+        }
+        if (after) after();
+        return 0;
+    }
     std::lock_guard lock(n.mutex);
     if (_IOC_TYPE(request) != 'E') return errno = EINVAL, -1;
     const unsigned nr = _IOC_NR(request);
     const size_t size = _IOC_SIZE(request);
-    if (request == EVIOCGRAB) {
-        n.grabs.push_back(static_cast<int>(reinterpret_cast<intptr_t>(arg)));
+    if (request == EVIOCSCLOCKID) {
+        n.clock = *static_cast<int*>(arg);
         return 0;
     }
     if (nr >= 0x20 && nr < 0x40) {  // EVIOCGBIT(type)
@@ -123,6 +134,15 @@ void Node::Send(uint16_t type, uint16_t code, int32_t value) {
     e.type = type;
     e.code = code;
     e.value = value;
+    timespec now{};
+    clockid_t clockId = CLOCK_REALTIME;
+    {
+        std::lock_guard lock(mutex);
+        clockId = clock;
+    }
+    ::clock_gettime(clockId, &now);
+    e.input_event_sec = now.tv_sec;
+    e.input_event_usec = now.tv_nsec / 1000;
     if (type == EV_KEY && value != 2) SetHeld(code, value != 0);
     [[maybe_unused]] auto n = ::write(write.Get(), &e, sizeof e);
 }
@@ -133,9 +153,16 @@ void Node::Key(uint32_t scan, uint16_t code, int32_t value) {
     Send(EV_SYN, SYN_REPORT, 0);
 }
 
+std::vector<input_event> Node::Written() {
+    std::vector<input_event> out;
+    input_event e;
+    while (::recv(write.Get(), &e, sizeof e, MSG_DONTWAIT) == static_cast<ssize_t>(sizeof e)) out.push_back(e);
+    return out;
+}
+
 Node* Make() {
     int fds[2];
-    if (::pipe2(fds, O_CLOEXEC) != 0) return nullptr;
+    if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, fds) != 0) return nullptr;
     auto node = std::make_unique<Node>();
     node->read = platform::linuxhid::UniqueFd(fds[0]);
     node->write = platform::linuxhid::UniqueFd(fds[1]);

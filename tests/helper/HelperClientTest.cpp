@@ -19,6 +19,7 @@
 
 #include "EventPipe.h"
 #include "FakeEvdev.h"
+#include "FakeSessions.h"
 #include "data/KeyAssignmentTable.h"
 #include "fnkeys/FilterListener.h"
 #include "fnkeys/VHidev.h"
@@ -42,6 +43,7 @@ struct HelperClient : ::testing::Test {
     std::string dir, socketPath;
     fakeevdev::Node* node = fakeevdev::Make();
     Pipe copy, keys, pointer;
+    std::shared_ptr<helpertest::FakeSessions> sessions = std::make_shared<helpertest::FakeSessions>();
     std::unique_ptr<kbhelper::KeyService> service;
     std::thread thread;
 
@@ -58,10 +60,10 @@ struct HelperClient : ::testing::Test {
         kbhelper::KeyServiceOptions o;
         o.findNodes = [] { return std::vector<std::string>{"/dev/input/event3"}; };
         o.openNode = [this](const std::string&) { return fakeevdev::Open(node); };
-        o.makeCopy = [this](const libevdev*) -> std::unique_ptr<kbhelper::EventSink> {
+        o.makeCopy = [this](libevdev*) -> std::unique_ptr<kbhelper::EventSink> {
             return std::make_unique<kbhelper::FdEventSink>(UniqueFd(::dup(copy.write.Get())));
         };
-        o.peerAllowed = [](pid_t, uid_t uid) { return uid == ::getuid(); };
+        o.sessions = sessions;
         service = std::make_unique<kbhelper::KeyService>(
             std::move(listener), std::make_unique<kbhelper::FdEventSink>(UniqueFd(::dup(keys.write.Get()))),
             std::make_unique<kbhelper::FdEventSink>(UniqueFd(::dup(pointer.write.Get()))), o);
@@ -78,25 +80,12 @@ struct HelperClient : ::testing::Test {
     }
     // Waits until the service grabbed the node (it does so once a client is in).
     bool WaitGrabbed() {
-        for (int i = 0; i < 500 && !node->Grabbed(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        return node->Grabbed();
+        return WaitFor([this] { return node->Grabbed(); });
     }
-};
-
-// The steady clock, counting the reader's pauses after a key request that
-// came to nothing: each one shows that it asked once more.
-struct AskCountingClock final : platform::Clock {
-    std::atomic<int> refusedAsks{0};
-    int64_t NowMs() override { return platform::SteadyClock().NowMs(); }
-    int64_t NowUs() override { return platform::SteadyClock().NowUs(); }
-    int WaitAny(const std::vector<platform::Event*>& events, int64_t timeoutMs) override {
-        if (timeoutMs == HidUsbFilter::FilterListener::kRetryMs) ++refusedAsks;
-        return platform::SteadyClock().WaitAny(events, timeoutMs);
-    }
-    bool WaitForAsks(int n) {
-        for (int i = 0; i < 3000 && refusedAsks.load() < n; ++i)
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        return refusedAsks.load() >= n;
+    template <class F>
+    static bool WaitFor(F done) {
+        for (int i = 0; i < 500 && !done(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        return done();
     }
 };
 
@@ -176,7 +165,7 @@ TEST_F(HelperClient, AReceiverMayWaitForAThreadThatTypes) {
     listener.Stop();
 }
 
-TEST_F(HelperClient, ASecondProcessIsRefusedAndAClientThatGoesReleasesItsKeys) {
+TEST_F(HelperClient, ASecondProcessWaitsAndAClientThatGoesReleasesItsKeys) {
     platform::sim::SimHidBus inner{platform::sim::SimHidBus::Options{false, {}, {}}};
     auto second = std::make_shared<platform::linuxfk::HelperConnection>(socketPath);
     uint8_t status = 0;
@@ -191,9 +180,8 @@ TEST_F(HelperClient, ASecondProcessIsRefusedAndAClientThatGoesReleasesItsKeys) {
 
         EXPECT_FALSE(second->Connect(&status));
         EXPECT_EQ(status, wire::kBusy);
-        platform::linuxfk::HelperFilterBackend filter(second);
-        EXPECT_EQ(filter.Open("\\\\.\\vhidflt", 0xC0000000u, 3, 3, 0, nullptr), nullptr);
-        // The virtual keyboard is there (nothing to install), but not for it.
+        EXPECT_TRUE(second->Waiting());
+        // The virtual keyboard is there (nothing to install), but not for it yet.
         platform::linuxfk::VirtualKeyboardBackend secondHid(inner, second);
         VHidev secondVhid(&secondHid);
         secondVhid.SetLogSink([](const std::string&) {});
@@ -201,47 +189,91 @@ TEST_F(HelperClient, ASecondProcessIsRefusedAndAClientThatGoesReleasesItsKeys) {
         EXPECT_FALSE(secondVhid.InjectKey(7, 0x05, true));
     }  // the first client ends with A still down
     EXPECT_EQ(keys.Take(2), (std::vector<Ev>{{EV_KEY, KEY_A, 0}, kSyn}));
-    EXPECT_TRUE(second->Connect(&status));  // the place is free again
+    EXPECT_TRUE(WaitFor([&] { return second->Connected(); }));  // the place is free again: it is served
+    EXPECT_TRUE(second->Connect(&status));
     EXPECT_EQ(status, wire::kWelcome);
 }
 
-TEST_F(HelperClient, AfterThePanicChordTheKeyboardStaysFreeUntilTheDeviceIsOpenedAgain) {
-    auto connection = std::make_shared<platform::linuxfk::HelperConnection>(socketPath);
-    platform::linuxfk::HelperFilterBackend filter(connection);
+// The listener of the main window, with G1 assigned, on a connection of its own.
+struct Listening {
+    std::shared_ptr<platform::linuxfk::HelperConnection> connection;
+    platform::linuxfk::HelperFilterBackend filter{connection};
     KeyAssignmentTable table;
-    table.LoadFromBuffer("<record code=\"70068\" play=\"1\"/>");
     Window window{nullptr};
-    AskCountingClock clock;
-    HidUsbFilter::FilterListener listener(&filter, &table, clock);
-    listener.AddMonitor(&window, &Window::OnKey);
-    listener.OpenDevice();
-    ASSERT_TRUE(listener.Restart());
-    listener.PushKeyTable();
+    HidUsbFilter::FilterListener listener{&filter, &table};
+
+    explicit Listening(const std::string& socketPath)
+        : connection(std::make_shared<platform::linuxfk::HelperConnection>(socketPath)) {
+        table.LoadFromBuffer("<record code=\"70068\" play=\"1\"/>");
+        listener.AddMonitor(&window, &Window::OnKey);
+        listener.OpenDevice();
+        listener.Restart();
+        listener.PushKeyTable();
+    }
+};
+
+TEST_F(HelperClient, AfterThePanicChordTheKeyboardStaysFreeUntilKbconfStartsAgain) {
+    Listening main(socketPath);
+    ASSERT_TRUE(main.connection->Connected());
     ASSERT_TRUE(WaitGrabbed());
 
     node->Key(0x7002A, KEY_BACKSPACE, 1);
     node->Key(0x70029, KEY_ESC, 1);
     node->Key(0x70028, KEY_ENTER, 1);
-    for (int i = 0; i < 500 && node->Grabbed(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    EXPECT_TRUE(WaitFor([&] { return main.connection->Status() == wire::kLatched; }));
     EXPECT_FALSE(node->Grabbed());
     node->Key(0x7002A, KEY_BACKSPACE, 0);
     node->Key(0x70029, KEY_ESC, 0);
     node->Key(0x70028, KEY_ENTER, 0);
-    // The listener keeps asking for keys; that must not take the keyboard back.
-    // The first refused ask may have been on its way before the connection
-    // went; the next ones all started without it.
-    for (int i = 0; i < 500 && connection->Connected(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    ASSERT_FALSE(connection->Connected());
-    ASSERT_TRUE(clock.WaitForAsks(clock.refusedAsks.load() + 3));
-    EXPECT_FALSE(connection->Connected());
+    // An enumeration opens the device again: that does not take the keyboard back.
+    main.listener.OpenDevice();
+    uint8_t status = 0;
+    EXPECT_FALSE(main.connection->Connect(&status));
+    EXPECT_EQ(status, wire::kLatched);
     EXPECT_FALSE(node->Grabbed());
 
-    listener.OpenDevice();  // as on the keyboard's next arrival
-    EXPECT_TRUE(WaitGrabbed());
-    node->Key(0x70068, KEY_F13, 1);  // and the assignments hold again
-    for (int i = 0; i < 500 && window.seen.load() == 0; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    EXPECT_EQ(window.seen.load(), 1);
-    listener.Stop();
+    // kbconf started again: the hold ends, and the connection that waited is
+    // served again, its table with it.
+    platform::linuxfk::HelperConnection fresh(socketPath);
+    EXPECT_FALSE(fresh.Connect(&status));
+    EXPECT_EQ(status, wire::kBusy);
+    ASSERT_TRUE(WaitFor([&] { return main.connection->Connected(); }));
+    EXPECT_TRUE(node->Grabbed());
+    main.listener.PushKeyTable();  // a round trip: the table sent at the welcome is in place
+    node->Key(0x70068, KEY_F13, 1);
+    EXPECT_TRUE(WaitFor([&] { return main.window.seen.load() == 1; }));
+    main.listener.Stop();
+}
+
+TEST_F(HelperClient, AClientWhoseSessionIsNotActiveWaitsAndIsServedAgainWhenItIs) {
+    sessions->Set("2", helpertest::FakeSessions::Local(false));
+    Listening a(socketPath);
+    ASSERT_TRUE(WaitGrabbed());
+    sessions->Next("2");
+    Listening b(socketPath);
+    EXPECT_EQ(b.connection->Status(), wire::kInactive);
+
+    // The second user's session becomes active: its kbconf is served.
+    sessions->Set("1", helpertest::FakeSessions::Local(false));
+    sessions->Set("2", helpertest::FakeSessions::Local(true));
+    EXPECT_TRUE(WaitFor([&] { return b.connection->Connected(); }));
+    EXPECT_EQ(a.connection->Status(), wire::kInactive);
+    ASSERT_TRUE(WaitGrabbed());
+    b.listener.PushKeyTable();  // a round trip: the table sent at the welcome is in place
+    node->Key(0x70068, KEY_F13, 1);
+    node->Key(0x70068, KEY_F13, 0);
+    EXPECT_TRUE(WaitFor([&] { return b.window.seen.load() == 2; }));
+
+    // And back: the first one is served again without being opened again.
+    sessions->Set("2", helpertest::FakeSessions::Local(false));
+    sessions->Set("1", helpertest::FakeSessions::Local(true));
+    EXPECT_TRUE(WaitFor([&] { return a.connection->Connected(); }));
+    a.listener.PushKeyTable();
+    node->Key(0x70068, KEY_F13, 1);
+    EXPECT_TRUE(WaitFor([&] { return a.window.seen.load() == 1; }));
+    EXPECT_EQ(b.window.seen.load(), 2);
+    a.listener.Stop();
+    b.listener.Stop();
 }
 
 }  // namespace

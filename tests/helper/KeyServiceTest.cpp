@@ -10,15 +10,18 @@
 #include <gtest/gtest.h>
 #include <libevdev/libevdev.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstring>
 #include <functional>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "EventPipe.h"
 #include "FakeEvdev.h"
+#include "FakeSessions.h"
 #include "helper/FdEventSink.h"
 #include "helper/KeyService.h"
 #include "platform/linux/HelperProtocol.h"
@@ -33,18 +36,21 @@ using helpertest::Ev;
 using helpertest::kSyn;
 using Pipe = helpertest::EventPipe;
 
-// A client speaking the socket protocol directly.
+// A client speaking the socket protocol directly; `hello` is the last status
+// the service gave it (id 0).
 struct Client {
     UniqueFd fd;
     uint8_t hello = 0xFF;
     uint32_t nextId = 1;
 
-    explicit Client(const std::string& path) {
+    explicit Client(const std::string& path, uint32_t helloFlags = wire::kHelloFirstConnection) {
         fd = UniqueFd(::socket(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC, 0));
         sockaddr_un addr{};
         addr.sun_family = AF_UNIX;
         std::strcpy(addr.sun_path, path.c_str());
         EXPECT_EQ(::connect(fd.Get(), reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0);
+        const wire::RequestHeader h{0, wire::kHello, {}, helloFlags, 0};
+        ::send(fd.Get(), &h, sizeof h, MSG_NOSIGNAL);
     }
     uint32_t Send(uint8_t kind, uint32_t code, std::vector<uint8_t> in = {}, uint32_t outLen = 0, uint32_t id = 0) {
         if (!id) id = nextId++;
@@ -115,8 +121,13 @@ struct KeyServiceTest : ::testing::Test {
     std::string dir, socketPath;
     std::map<std::string, fakeevdev::Node*> present;  // path -> node
     std::map<fakeevdev::Node*, Pipe> copies;
+    std::map<fakeevdev::Node*, Pipe> copyFeedback;  // what readers of a copy write to it
+    int copiesMade = 0;
+    int64_t clockMs = 1000;
     Pipe keys, pointer;
-    uid_t allowed = ::getuid();
+    std::shared_ptr<helpertest::FakeSessions> sessions = std::make_shared<helpertest::FakeSessions>();
+    std::string seat;  // the keyboard's, as udev says (empty: none said)
+    std::vector<std::string> notes;
     bool uinputWorks = true;
     std::function<void()> keepAlive;
     std::chrono::milliseconds keepAliveEvery{0};
@@ -151,12 +162,19 @@ struct KeyServiceTest : ::testing::Test {
             return paths;
         };
         o.openNode = [this](const std::string& path) { return fakeevdev::Open(present.at(path)); };
-        o.makeCopy = [this](const libevdev* dev) -> std::unique_ptr<kbhelper::EventSink> {
+        o.makeCopy = [this](libevdev* dev) -> std::unique_ptr<kbhelper::EventSink> {
             if (!uinputWorks) return nullptr;
-            Pipe& p = copies[fakeevdev::ByFd(libevdev_get_fd(dev))];
-            return std::make_unique<kbhelper::FdEventSink>(UniqueFd(::dup(p.write.Get())));
+            fakeevdev::Node* node = fakeevdev::ByFd(libevdev_get_fd(dev));
+            Pipe& p = copies[node];
+            UniqueFd feedback(::dup(copyFeedback[node].read.Get()));
+            ::fcntl(feedback.Get(), F_SETFL, O_NONBLOCK);
+            ++copiesMade;
+            return std::make_unique<kbhelper::FdEventSink>(UniqueFd(::dup(p.write.Get())), std::move(feedback));
         };
-        o.peerAllowed = [this](pid_t, uid_t uid) { return uid == allowed; };
+        o.now = [this] { return clockMs; };
+        o.sessions = sessions;
+        o.keyboardSeat = [this] { return seat; };
+        o.log = [this](const std::string& line) { notes.push_back(line); };
         o.keepAlive = keepAlive;
         o.keepAliveEvery = keepAliveEvery;
         service = std::make_unique<KeyService>(
@@ -169,11 +187,14 @@ struct KeyServiceTest : ::testing::Test {
         while (service->RunOnce(10) > 0) {
         }
     }
-    std::unique_ptr<Client> Connect() {
-        auto c = std::make_unique<Client>(socketPath);
+    std::unique_ptr<Client> Connect(uint32_t helloFlags = wire::kHelloFirstConnection) {
+        auto c = std::make_unique<Client>(socketPath, helloFlags);
         Pump();
         c->Take();
         return c;
+    }
+    bool Noted(const std::string& text) const {
+        return std::any_of(notes.begin(), notes.end(), [&](auto& n) { return n.find(text) != std::string::npos; });
     }
     std::vector<Ev> Copy(const char* path = "/dev/input/event3") { return copies[Node(path)].Take(); }
 };
@@ -219,7 +240,7 @@ TEST_F(KeyServiceTest, ScanCodesDecideWhatTheClientGetsAndEverythingElseReachesT
                                        kSyn}));
 }
 
-TEST_F(KeyServiceTest, GrabsOnlyAnIdleNodeAndGivesTheGrabBackWhenTheQueueHeldAPress) {
+TEST_F(KeyServiceTest, GrabsOnlyAnIdleNodeAndHandsOnWhatWasQueuedAfterTheGrab) {
     Node()->SetHeld(KEY_LEFTCTRL, true);  // held when the client comes
     Start();
     auto client = Connect();
@@ -228,25 +249,42 @@ TEST_F(KeyServiceTest, GrabsOnlyAnIdleNodeAndGivesTheGrabBackWhenTheQueueHeldAPr
     Pump();
     EXPECT_TRUE(Node()->Grabbed());
     EXPECT_TRUE(Copy().empty());  // the system had that release
+    EXPECT_EQ(Node()->clock, CLOCK_MONOTONIC);
 
-    // A press queued just before the grab went to the system: the grab is
-    // given back until its release, and neither reaches the copy.
+    // Queued when the grab comes: A, stamped before it, reached the system;
+    // B, stamped after it, reached nobody else and goes to the copy.
     client.reset();
     Pump();
     ASSERT_FALSE(Node()->Grabbed());
-    Node()->Send(EV_KEY, KEY_A, 1);
-    Node()->SetHeld(KEY_A, false);  // as the node reported it at the grab
-    client = Connect();
-    EXPECT_FALSE(Node()->Grabbed());
-    EXPECT_EQ(Node()->Grabs().back(), 0);
-    EXPECT_GE(Node()->Grabs().size(), 4u);
+    Node()->afterGrab = [n = Node()] {
+        n->Key(0x70005, KEY_B, 1);
+        n->Key(0x70005, KEY_B, 0);
+    };
+    client = std::make_unique<Client>(socketPath);
+    Node()->Key(0x70004, KEY_A, 1);
     Node()->Key(0x70004, KEY_A, 0);
     Pump();
     EXPECT_TRUE(Node()->Grabbed());
-    EXPECT_TRUE(Copy().empty());
-    Node()->Key(0x70005, KEY_B, 1);
+    EXPECT_EQ(Copy(), (std::vector<Ev>{{EV_MSC, MSC_SCAN, 0x70005},
+                                       {EV_KEY, KEY_B, 1},
+                                       kSyn,
+                                       {EV_MSC, MSC_SCAN, 0x70005},
+                                       {EV_KEY, KEY_B, 0},
+                                       kSyn}));
+
+    // A press the system saw and whose release is still to come: the grab
+    // waits for that release, which neither reaches the copy.
+    client.reset();
     Pump();
-    EXPECT_EQ(Copy(), (std::vector<Ev>{{EV_MSC, MSC_SCAN, 0x70005}, {EV_KEY, KEY_B, 1}, kSyn}));
+    Node()->afterGrab = nullptr;
+    client = std::make_unique<Client>(socketPath);
+    Node()->Key(0x70006, KEY_C, 1);
+    Pump();
+    EXPECT_FALSE(Node()->Grabbed());
+    Node()->Key(0x70006, KEY_C, 0);
+    Pump();
+    EXPECT_TRUE(Node()->Grabbed());
+    EXPECT_TRUE(Copy().empty());
 }
 
 TEST_F(KeyServiceTest, AClientThatGoesLeavesNoKeyPressedAndItsTableIsForgotten) {
@@ -272,7 +310,7 @@ TEST_F(KeyServiceTest, AClientThatGoesLeavesNoKeyPressedAndItsTableIsForgotten) 
     EXPECT_EQ(pointer.Take(), (std::vector<Ev>{{EV_KEY, BTN_LEFT, 0}, kSyn}));
     EXPECT_EQ(Copy(), (std::vector<Ev>{{EV_KEY, KEY_C, 0}, kSyn}));
     EXPECT_FALSE(Node()->Grabbed());
-    EXPECT_EQ(service->NodeCount(), 0u);
+    EXPECT_EQ(service->NodeCount(), 1u);  // with its copy, for the next client
 
     Node()->Key(0x70004, KEY_A, 0);
     Node()->Key(0x70006, KEY_C, 0);
@@ -281,6 +319,7 @@ TEST_F(KeyServiceTest, AClientThatGoesLeavesNoKeyPressedAndItsTableIsForgotten) 
     Node()->Key(0x70004, KEY_A, 1);  // the old table is gone: A is typed
     Pump();
     EXPECT_EQ(Copy(), (std::vector<Ev>{{EV_MSC, MSC_SCAN, 0x70004}, {EV_KEY, KEY_A, 1}, kSyn}));
+    EXPECT_EQ(copiesMade, 1);  // the same copy: the system had it open all along
 }
 
 TEST_F(KeyServiceTest, AClientKilledMidMacroLeavesNoKeyPressed) {
@@ -325,21 +364,166 @@ TEST_F(KeyServiceTest, ARecordIsAnsweredOnlyWhenRefused) {
     EXPECT_EQ(keys.Take(), (std::vector<Ev>{{EV_KEY, KEY_A, 1}, kSyn}));
 }
 
-TEST_F(KeyServiceTest, OneClientAtATimeAndOnlyTheSeatUser) {
+TEST_F(KeyServiceTest, OnlyAProcessOfTheLocalSessionAtTheKeyboardsSeatIsLetIn) {
+    using helpertest::FakeSessions;
+    auto otherUser = FakeSessions::Local(true);
+    otherUser.uid = ::getuid() + 1;
+    auto remote = FakeSessions::Local(true, "");
+    remote.remote = true;
+    struct Case {
+        const char* name;
+        const char* session;  // "": the process has none
+        kbhelper::SessionState state;
+        const char* keyboardSeat;
+        uint8_t expected;
+    };
+    const Case cases[] = {
+        {"a process outside any session (a service, runuser)", "", {}, "", wire::kNotAllowed},
+        {"a session that has ended", "2", {}, "", wire::kNotAllowed},
+        {"another user's session", "2", otherUser, "", wire::kNotAllowed},
+        {"a remote session (ssh)", "2", remote, "", wire::kNotAllowed},
+        {"a session at another seat", "2", FakeSessions::Local(true, "seat1"), "", wire::kNotAllowed},
+        {"the active session at the keyboard's seat", "2", FakeSessions::Local(true, "seat1"), "seat1", wire::kWelcome},
+        {"an inactive session at the seat waits", "2", FakeSessions::Local(false), "", wire::kInactive},
+    };
+    Start();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        seat = c.keyboardSeat;
+        if (*c.session) sessions->Set(c.session, c.state);
+        sessions->Next(c.session);
+        auto client = Connect();
+        EXPECT_EQ(client->hello, c.expected);
+        EXPECT_EQ(client->Closed(), c.expected == wire::kNotAllowed);
+        EXPECT_EQ(service->HasClient(), c.expected == wire::kWelcome);
+        EXPECT_EQ(service->AllGrabbed(), c.expected == wire::kWelcome);  // nothing grabbed for the rest
+        client.reset();
+        Pump();
+        EXPECT_EQ(service->Waiting(), 0u);
+    }
+    EXPECT_TRUE(Noted("refused pid " + std::to_string(::getpid()) + ": not in a login session"));
+}
+
+TEST_F(KeyServiceTest, ASecondClientWaitsAndIsServedOnceTheFirstGoes) {
     Start();
     auto first = Connect();
     EXPECT_EQ(first->hello, wire::kWelcome);
-    auto second = Connect();
+    auto second = Connect(0);
     EXPECT_EQ(second->hello, wire::kBusy);
-    EXPECT_TRUE(second->Closed());
+    EXPECT_FALSE(second->Closed());
     first.reset();
     Pump();
-    allowed = ::getuid() + 1;  // this process is now somebody else
-    auto stranger = Connect();
-    EXPECT_EQ(stranger->hello, wire::kNotAllowed);
-    EXPECT_TRUE(stranger->Closed());
+    second->Take();
+    EXPECT_EQ(second->hello, wire::kWelcome);
+    EXPECT_TRUE(service->AllGrabbed());
+}
+
+TEST_F(KeyServiceTest, ASessionSwitchLetsTheOldClientGoWithNothingKeptAndServesTheActiveSessionsClient) {
+    sessions->Set("2", helpertest::FakeSessions::Local(false));
+    Start();
+    auto a = Connect();
+    ASSERT_EQ(a->hello, wire::kWelcome);
+    a->Send(wire::kControl, kKeyTable, Table({0x70004}));
+    a->Send(wire::kRecord, 0, KeyboardRecord({0x05}));
+    a->Send(wire::kControl, kCapture, {0, 0, 0, 0});
+    Pump();
+    a->Take();
+    keys.Take();
+    ASSERT_TRUE(service->Capturing());
+    sessions->Next("2");
+    auto b = Connect(0);
+    EXPECT_EQ(b->hello, wire::kInactive);
+
+    // The second user's session becomes the active one.
+    sessions->Set("1", helpertest::FakeSessions::Local(false));
+    sessions->Set("2", helpertest::FakeSessions::Local(true));
+    Pump();
+    a->Take();
+    b->Take();
+    EXPECT_EQ(a->hello, wire::kInactive);
+    EXPECT_FALSE(a->Closed());  // it waits for its session
+    EXPECT_EQ(b->hello, wire::kWelcome);
+    EXPECT_FALSE(service->Capturing());
+    EXPECT_EQ(keys.Take(), (std::vector<Ev>{{EV_KEY, KEY_B, 0}, kSyn}));  // what A's client typed is released
+    const std::string pid = std::to_string(::getpid());
+    EXPECT_TRUE(Noted("capture started (pid " + pid + ")"));
+    EXPECT_TRUE(Noted("capture ended (pid " + pid + ")"));
+    ASSERT_TRUE(service->AllGrabbed());
+    Copy();
+    Node()->Key(0x70004, KEY_A, 1);  // in A's table, but A's table went with A
+    Node()->Key(0x70004, KEY_A, 0);
+    a->Send(wire::kControl, kKeyRequest, {}, 4);  // on its way when A was let go: nobody answers it
+    Pump();
+    EXPECT_EQ(Copy(), (std::vector<Ev>{{EV_MSC, MSC_SCAN, 0x70004},
+                                       {EV_KEY, KEY_A, 1},
+                                       kSyn,
+                                       {EV_MSC, MSC_SCAN, 0x70004},
+                                       {EV_KEY, KEY_A, 0},
+                                       kSyn}));
+    EXPECT_TRUE(a->Take().empty());
+
+    // And back: A's client is served again, B's waits.
+    sessions->Set("2", helpertest::FakeSessions::Local(false));
+    sessions->Set("1", helpertest::FakeSessions::Local(true));
+    Pump();
+    a->Take();
+    b->Take();
+    EXPECT_EQ(a->hello, wire::kWelcome);
+    EXPECT_EQ(b->hello, wire::kInactive);
+    EXPECT_TRUE(service->AllGrabbed());
+}
+
+TEST_F(KeyServiceTest, AClientOfTheNewlyActiveSessionTakesOverBeforeLogindIsHeardFrom) {
+    Start();
+    auto a = Connect();
+    sessions->Set("1", helpertest::FakeSessions::Local(false), false);
+    sessions->Set("2", helpertest::FakeSessions::Local(true), false);
+    sessions->Next("2");
+    auto b = Connect(0);
+    EXPECT_EQ(b->hello, wire::kWelcome);
+    a->Take();
+    EXPECT_EQ(a->hello, wire::kInactive);
+}
+
+TEST_F(KeyServiceTest, AfterThePanicChordNobodyIsServedUntilTheKeyboardComesAgainOrKbconfStartsAgain) {
+    Start();
+    auto client = Connect();
+    auto chord = [&](int32_t value) {
+        Node()->Key(0x7002A, KEY_BACKSPACE, value);
+        Node()->Key(0x70029, KEY_ESC, value);
+        Node()->Key(0x70028, KEY_ENTER, value);
+        Pump();
+    };
+    chord(1);
+    client->Take();
+    EXPECT_EQ(client->hello, wire::kLatched);
+    EXPECT_FALSE(client->Closed());
     EXPECT_FALSE(service->HasClient());
-    EXPECT_EQ(service->NodeCount(), 0u);  // nothing was grabbed for it
+    chord(0);
+    auto again = Connect(0);  // a process that was served before connects again
+    EXPECT_EQ(again->hello, wire::kLatched);
+    EXPECT_FALSE(Node()->Grabbed());
+
+    service->NodeAppeared("/dev/input/event7");  // some other input device
+    Pump();
+    EXPECT_TRUE(service->Latched());
+    service->NodeAppeared("/dev/input/event3");  // the keyboard, plugged in again
+    Pump();
+    client->Take();
+    again->Take();
+    EXPECT_EQ(client->hello, wire::kWelcome);  // the first that waited
+    EXPECT_EQ(again->hello, wire::kBusy);
+    EXPECT_TRUE(service->AllGrabbed());
+
+    chord(1);
+    chord(0);
+    client->Take();
+    ASSERT_EQ(client->hello, wire::kLatched);
+    auto fresh = Connect(wire::kHelloFirstConnection);  // kbconf started again
+    client->Take();
+    EXPECT_FALSE(service->Latched());
+    EXPECT_EQ(client->hello, wire::kWelcome);
+    EXPECT_EQ(fresh->hello, wire::kBusy);
 }
 
 TEST_F(KeyServiceTest, PanicChordEndsEveryGrabAndReleasesEverything) {
@@ -360,7 +544,8 @@ TEST_F(KeyServiceTest, PanicChordEndsEveryGrabAndReleasesEverything) {
     EXPECT_FALSE(Node()->Grabbed());
     EXPECT_FALSE(Node("/dev/input/event4")->Grabbed());
     EXPECT_FALSE(service->HasClient());
-    EXPECT_TRUE(client->Closed());
+    client->Take();
+    EXPECT_EQ(client->hello, wire::kLatched);
     EXPECT_EQ(keys.Take(), (std::vector<Ev>{{EV_KEY, KEY_A, 0}, kSyn}));
     const auto copy = Copy();
     ASSERT_GE(copy.size(), 2u);
@@ -485,6 +670,115 @@ TEST_F(KeyServiceTest, TheLoopTellsTheWatchdogItTurnsWhileKeysKeepItBusy) {
         Copy();
     }
     EXPECT_GE(pings, 3);
+}
+
+TEST_F(KeyServiceTest, AClientThatLeavesKeysWaitingIsDroppedWithEverythingReleased) {
+    Start();
+    auto client = Connect();
+    client->Send(wire::kControl, kKeyTable, Table({0x70004}));
+    client->Send(wire::kRecord, 0, KeyboardRecord({0x05}));
+    Pump();
+    keys.Take();
+    // Nothing waiting: however long the client is quiet, it stays.
+    clockMs += 10 * KeyService::kStallMs;
+    Pump();
+    ASSERT_TRUE(service->HasClient());
+
+    Node()->Key(0x70006, KEY_C, 1);  // to the copy, held
+    Node()->Key(0x70004, KEY_A, 1);  // to the client, which never asks for it
+    Pump();
+    Copy();
+    clockMs += KeyService::kStallMs - 1;
+    Pump();
+    EXPECT_TRUE(service->HasClient());
+    clockMs += 1;
+    Pump();
+    EXPECT_FALSE(service->HasClient());
+    EXPECT_TRUE(client->Closed());
+    EXPECT_FALSE(Node()->Grabbed());
+    EXPECT_EQ(service->TableSize(), 0u);
+    EXPECT_EQ(keys.Take(), (std::vector<Ev>{{EV_KEY, KEY_B, 0}, kSyn}));
+    EXPECT_EQ(Copy(), (std::vector<Ev>{{EV_KEY, KEY_C, 0}, kSyn}));
+
+    // A client that keeps asking is never counted as stalled.
+    Node()->Key(0x70004, KEY_A, 0);
+    Node()->Key(0x70006, KEY_C, 0);
+    client = Connect();
+    client->Send(wire::kControl, kKeyTable, Table({0x70004}));
+    Pump();
+    for (int i = 0; i < 4; ++i) {  // each key waits three quarters of the bound
+        Node()->Key(0x70004, KEY_A, i % 2 == 0);
+        Pump();
+        clockMs += KeyService::kStallMs * 3 / 4;
+        Pump();
+        client->Send(wire::kControl, kKeyRequest, {}, 4);
+        Pump();
+        clockMs += KeyService::kStallMs * 3 / 4;
+        Pump();
+    }
+    EXPECT_TRUE(service->HasClient());
+    EXPECT_EQ(client->Take().size(), 5u);  // the table and four keys
+}
+
+TEST_F(KeyServiceTest, AFloodingClientIsServedInTurnsWithTheKeyboardAndDroppedBeyondThePendingBound) {
+    Start();
+    auto client = Connect();
+    // Refused at once, each of them: a flood the service must take in turns.
+    for (int i = 0; i < 100; ++i) client->Send(wire::kControl, kCapture, {1, 0, 0, 0});
+    Node()->Key(0x70004, KEY_A, 1);
+    service->RunOnce(0);
+    EXPECT_EQ(Copy(), (std::vector<Ev>{{EV_MSC, MSC_SCAN, 0x70004}, {EV_KEY, KEY_A, 1}, kSyn}));
+    EXPECT_EQ(client->Take().size(), KeyService::kMessagesPerWake);
+    Pump();
+    EXPECT_EQ(client->Take().size(), 100u - KeyService::kMessagesPerWake);
+    EXPECT_TRUE(service->HasClient());
+
+    for (size_t i = 0; i < KeyService::kMaxPending; ++i) client->Send(wire::kControl, kKeyRequest, {}, 4);
+    Pump();
+    EXPECT_TRUE(service->HasClient());
+    client->Send(wire::kControl, kKeyRequest, {}, 4);
+    Pump();
+    EXPECT_FALSE(service->HasClient());
+    EXPECT_TRUE(client->Closed());
+    EXPECT_FALSE(Node()->Grabbed());
+    EXPECT_EQ(Copy(), (std::vector<Ev>{{EV_KEY, KEY_A, 0}, kSyn}));
+}
+
+TEST_F(KeyServiceTest, LedsSetOnTheCopyAreSetOnTheKeyboard) {
+    Start();
+    auto led = [&](uint16_t code, int32_t value) {
+        input_event e{};
+        e.type = EV_LED;
+        e.code = code;
+        e.value = value;
+        ASSERT_EQ(::write(copyFeedback[Node()].write.Get(), &e, sizeof e), static_cast<ssize_t>(sizeof e));
+    };
+    auto written = [&] {
+        std::vector<Ev> out;
+        for (const input_event& e : Node()->Written()) out.push_back({e.type, e.code, e.value});
+        return out;
+    };
+    led(LED_CAPSL, 1);  // with no client too: the copy is the console's keyboard
+    Pump();
+    EXPECT_EQ(written(), (std::vector<Ev>{{EV_LED, LED_CAPSL, 1}, kSyn}));
+
+    auto client = Connect();
+    led(LED_CAPSL, 0);
+    led(LED_NUML, 1);
+    Pump();
+    EXPECT_EQ(written(), (std::vector<Ev>{{EV_LED, LED_CAPSL, 0}, kSyn, {EV_LED, LED_NUML, 1}, kSyn}));
+    // The node reports the LED it was set to; the copy has it already.
+    Node()->Send(EV_LED, LED_NUML, 1);
+    Node()->Send(EV_SYN, SYN_REPORT, 0);
+    Pump();
+    EXPECT_TRUE(Copy().empty());
+
+    // Unplugged with an LED write on its way: the node (and its copy) goes
+    // first, and the copy's wake-up in the same round finds nothing.
+    fakeevdev::Unplug(Node());
+    led(LED_CAPSL, 1);
+    Pump();
+    EXPECT_EQ(service->NodeCount(), 0u);
 }
 
 }  // namespace

@@ -21,9 +21,11 @@
 //                                            key event (of CODE, default the key's own
 //                                            code) on any of the nodes; prints
 //                                            "n p50 p99" in µs (misses: exit 1)
-//   kbconf-vmprobe hello SOCKET              connects to kbconf-helper and prints the
-//                                            status of its greeting (4 welcome, 5 busy,
-//                                            6 not allowed)
+//   kbconf-vmprobe hello SOCKET              connects to kbconf-helper as a process that
+//                                            was served before (no first-connection
+//                                            flag) and prints the status of its answer
+//                                            (4 welcome, 5 busy, 6 not allowed, 7 held
+//                                            back by the panic chord, 8 session inactive)
 //
 // Times are CLOCK_MONOTONIC at the moment the event was read, so the same path
 // is measured with and without kbconf in between.
@@ -46,6 +48,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/linux/HelperProtocol.h"
 #include "platform/linux/LinuxKeyCodes.h"
 #include "platform/linux/UniqueFd.h"
 #include "platform/sim/SimControlClient.h"
@@ -53,6 +56,7 @@
 namespace {
 
 using platform::linuxhid::UniqueFd;
+namespace wire = platform::linuxfk::helperwire;
 
 int64_t NowUs() {
     timespec ts{};
@@ -284,6 +288,8 @@ int Hello(const std::string& path) {
         std::printf("unreachable\n");
         return 1;
     }
+    const wire::RequestHeader hello{0, wire::kHello, {}, 0, 0};
+    [[maybe_unused]] auto sent = ::send(fd.Get(), &hello, sizeof hello, MSG_NOSIGNAL);
     pollfd p{fd.Get(), POLLIN, 0};
     uint8_t reply[8] = {};
     if (::poll(&p, 1, 5000) != 1 || ::recv(fd.Get(), reply, sizeof reply, 0) != sizeof reply) {

@@ -38,7 +38,9 @@ HelperFilterBackend::HelperFilterBackend(std::shared_ptr<HelperConnection> conne
 
 std::unique_ptr<FilterChannel> HelperFilterBackend::Open(const std::string& path, uint32_t access, uint32_t,
                                                          uint32_t disposition, uint32_t, uint32_t* error) {
-    if (path != kDevicePath || disposition != kOpenExisting || !connection_->Connect()) {
+    // A connection the helper keeps waiting is as good as open: its handles
+    // work from the helper's welcome on.
+    if (path != kDevicePath || disposition != kOpenExisting || (!connection_->Connect() && !connection_->Waiting())) {
         if (error) *error = kErrorFileNotFound;
         return nullptr;
     }

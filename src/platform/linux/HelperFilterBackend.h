@@ -2,7 +2,7 @@
 // The filter driver on Linux as the application sees it: "\\.\vhidflt" opens a
 // handle on the shared connection to kbconf-helper, which carries out the
 // driver's control codes. Opening fails while the helper cannot be reached or
-// does not let this process in.
+// refuses this process; it succeeds while the helper keeps it waiting.
 
 #include <memory>
 

@@ -4,6 +4,7 @@
 // on the same machine, so numbers are in its byte order.
 //
 // Client -> helper: a RequestHeader, then the input bytes.
+//   kHello:   the first message of a connection, id 0, `code` kHello* flags.
 //   kControl: one of the filter driver's control codes, `outLength` the size of
 //             the caller's output buffer (4 for the key request).
 //   kCancel:  cancels the pending request with this id (the key request).
@@ -13,8 +14,13 @@
 //   helper answers them; a record gets one only when it is refused (kRefused);
 //   a key request may be answered long after, and a cancelled one is answered
 //   with kCancelled unless its event was already on the way (completion wins).
-//   Right after connecting the helper sends one reply with id 0: kWelcome, or
-//   kBusy / kNotAllowed before it closes the connection.
+//   Replies with id 0 say how the helper stands with the connection. The first
+//   answers the hello: kWelcome, or kNotAllowed before the helper closes the
+//   connection, or kBusy / kInactive / kLatched: the connection is kept, and
+//   kWelcome follows once the client can be served. A served client can get
+//   kInactive or kLatched later: everything it had (key table, capture,
+//   pending requests, keys pressed on the virtual keyboard) is gone, and it
+//   waits for kWelcome again.
 
 #include <cstddef>
 #include <cstdint>
@@ -23,7 +29,12 @@ namespace platform::linuxfk::helperwire {
 
 inline constexpr const char* kSocketPath = "/run/kbconf/helper.sock";
 
-enum Kind : uint8_t { kControl = 1, kCancel = 2, kRecord = 3 };
+enum Kind : uint8_t { kControl = 1, kCancel = 2, kRecord = 3, kHello = 4 };
+
+// The hello's flags. A process's first connection says so: after the panic
+// chord only a new start of kbconf (or the keyboard plugged in again) brings
+// the service back, not a reconnect of the process that was let go.
+inline constexpr uint32_t kHelloFirstConnection = 1;
 
 enum Status : uint8_t {
     kCompleted = 0,
@@ -32,7 +43,9 @@ enum Status : uint8_t {
     kCancelled = 3,
     kWelcome = 4,
     kBusy = 5,
-    kNotAllowed = 6,
+    kNotAllowed = 6,  // not a process of the local session at the keyboard's seat
+    kLatched = 7,     // the panic chord let the keyboard go; see kHelloFirstConnection
+    kInactive = 8,    // the client's session is not the active one at the seat
 };
 
 struct RequestHeader {

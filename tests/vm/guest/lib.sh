@@ -42,18 +42,54 @@ seat_ready() { [ -p "$RUN/agent" ] && loginctl show-user "$SEAT" -p State 2>/dev
 
 # as_seat COMMAND: runs it in the seat user's login session and waits; its
 # output goes to our standard output, its status is ours.
-as_seat() {
-    local id=$((++SEAT_CALLS))_$$ end=$((SECONDS + ${SEAT_TIMEOUT:-120}))
-    echo "$id PATH=$BIN:\$PATH; $*" >"$RUN/agent"
-    until [ -f "$RUN/seat.$id.rc" ]; do
+as_seat() { agent_call seat "$RUN/agent" "$@"; }
+# as_other_session COMMAND: the same in the second user's session on tty2
+# (other_session_start).
+as_other_session() { agent_call other "$RUN/agent-other" "$@"; }
+agent_call() { # NAME PIPE COMMAND...
+    local name=$1 pipe=$2
+    shift 2
+    # Unique in subshells too ($(as_seat ...) counts in a copy of SEAT_CALLS).
+    local id=${BASHPID}_$((++SEAT_CALLS))_$RANDOM$RANDOM end=$((SECONDS + ${SEAT_TIMEOUT:-120}))
+    rm -f "$RUN/$name.$id.rc" "$RUN/$name.$id.out"
+    echo "$id PATH=$BIN:\$PATH; $*" >"$pipe"
+    until [ -f "$RUN/$name.$id.rc" ]; do
         if [ $SECONDS -ge $end ]; then
-            log "as_seat timed out: $*"
+            log "agent $name timed out: $*"
             return 124
         fi
         sleep 0.05
     done
-    cat "$RUN/seat.$id.out"
-    return "$(cat "$RUN/seat.$id.rc")"
+    cat "$RUN/$name.$id.out"
+    return "$(cat "$RUN/$name.$id.rc")"
+}
+
+# The logind session of USER on TTY (e.g. tty2), if any.
+session_of() { loginctl list-sessions --no-legend | awk -v u="$1" -v t="$2" '$3 == u && $5 == t { print $1 }'; }
+session_active() { [ "$(loginctl show-session "$1" -p State --value 2>/dev/null)" = active ]; }
+has_session() { [ -n "$(session_of "$1" "$2")" ]; }
+
+# other_session_start: the second user logs in on tty2 by itself (a drop-in
+# for getty@tty2 made now, not in the image) and runs a session agent there;
+# OTHER_SESSION is its session, not active until it is activated.
+other_session_start() {
+    local home=/home/$OTHER
+    mkfifo -m 0622 "$RUN/agent-other" && chown "$OTHER" "$RUN/agent-other"
+    echo '[ "$(tty)" = /dev/tty2 ] && exec /kbvm/guest/session-agent other' >"$home/.bash_profile"
+    chown "$OTHER:$OTHER" "$home/.bash_profile"
+    mkdir -p /run/systemd/system/getty@tty2.service.d
+    printf '[Service]\nExecStart=\nExecStart=-/sbin/agetty --autologin %s --noclear %%I $TERM\n' "$OTHER" \
+        >/run/systemd/system/getty@tty2.service.d/autologin.conf
+    systemctl daemon-reload
+    systemctl start getty@tty2.service || fail "getty@tty2 did not start"
+    wait_for 60 has_session "$OTHER" tty2 || fail "the second user got no session on tty2"
+    OTHER_SESSION=$(session_of "$OTHER" tty2)
+}
+other_session_stop() {
+    systemctl stop getty@tty2.service
+    loginctl terminate-user "$OTHER" 2>/dev/null
+    rm -rf /run/systemd/system/getty@tty2.service.d "$RUN/agent-other"
+    systemctl daemon-reload
 }
 
 # as_other COMMAND: as the second user, who has no session at the seat.
@@ -205,3 +241,30 @@ seat_config_with_record() {
     chown -R "$SEAT:$SEAT" "$SEAT_HOME/.config"
 }
 no_held() { [ -z "$(held_on_ours)" ]; }
+
+# --- misbehaving clients of the helper (kbconf-vmclient) ---------------------
+
+# vmclient_start NAME ARGS...: kbconf-vmclient ARGS in the seat user's session,
+# in the background, its output in $OUT/vmclient-NAME.log; waits until it is
+# connected.
+vmclient_start() {
+    local name=$1 logf=$OUT/vmclient-$1.log
+    shift
+    : >"$logf" && chmod 666 "$logf"
+    as_seat "nohup kbconf-vmclient $* >>$logf 2>&1 & echo \$! >$RUN/vmclient-$name.pid" >/dev/null ||
+        fail "kbconf-vmclient $1 did not start in the seat's session"
+    wait_for 30 grep -q connected "$logf" || fail "kbconf-vmclient $*: not let in: $(tr '\n' ' ' <"$logf")"
+}
+vmclient_log() { cat "$OUT/vmclient-$1.log"; }
+vmclient_stop() {
+    local pid
+    pid=$(cat "$RUN/vmclient-$1.pid" 2>/dev/null) || return 0
+    kill "$pid" 2>/dev/null
+    rm -f "$RUN/vmclient-$1.pid"
+}
+# The helper runs, with a copy of each of the keyboard's nodes.
+has_copies() { [ -n "$(copy_nodes)" ]; }
+helper_with_copies() {
+    systemctl start kbconf-helper.service || fail "kbconf-helper.service did not start"
+    wait_for 30 has_copies || fail "the helper made no copy of the keyboard's nodes without a client"
+}
