@@ -58,12 +58,19 @@ UniqueFd Connect(const std::string& path) {
         std::fprintf(stderr, "kbconf-vmclient: cannot connect to %s\n", path.c_str());
         return {};
     }
-    wire::ReplyHeader hello{};
-    if (::recv(fd.Get(), &hello, sizeof hello, 0) != sizeof hello || hello.status != wire::kWelcome) {
-        std::fprintf(stderr, "kbconf-vmclient: not welcome (status %d)\n", hello.status);
-        return {};
+    // Says hello as kbconf does (not as a fresh start of it), and waits while
+    // the service keeps it waiting.
+    const wire::RequestHeader hello{0, wire::kHello, {}, 0u, 0};
+    if (::send(fd.Get(), &hello, sizeof hello, MSG_NOSIGNAL) != sizeof hello) return {};
+    wire::ReplyHeader answer{};
+    for (;;) {
+        pollfd p{fd.Get(), POLLIN, 0};
+        if (::poll(&p, 1, 30000) != 1 || ::recv(fd.Get(), &answer, sizeof answer, 0) != sizeof answer) break;
+        if (answer.status == wire::kWelcome) return fd;
+        if (answer.status != wire::kBusy && answer.status != wire::kInactive && answer.status != wire::kLatched) break;
     }
-    return fd;
+    std::fprintf(stderr, "kbconf-vmclient: not welcome (status %d)\n", answer.status);
+    return {};
 }
 
 bool Send(int fd, uint8_t kind, uint32_t id, uint32_t code, uint32_t outLength, const std::vector<uint8_t>& in = {}) {
