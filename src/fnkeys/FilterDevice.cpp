@@ -85,6 +85,15 @@ FilterResult FilterDevice::RequestNoReset(uint32_t code, const void* input, uint
                             outputLength, &cancelControl_);
 }
 
+bool FilterDevice::RequestAsync(uint32_t code, uint32_t outputLength, platform::FilterChannel::Completion done) {
+    std::shared_ptr<platform::FilterChannel> control;
+    {
+        std::lock_guard lock(mutex_);
+        control = control_;
+    }
+    return control && control->ControlAsync(code, nullptr, 0, outputLength, std::move(done));
+}
+
 bool FilterDevice::Request(uint32_t code, const void* input, uint32_t inputLength, void* output,
                            uint32_t outputLength) {
     if (!IsControlOpen()) return false;

@@ -43,6 +43,9 @@ public:
     platform::FilterResult RequestNoReset(uint32_t code, const void* input, uint32_t inputLength, void* output,
                                           uint32_t outputLength);
     void ResetControlCancel() { cancelControl_.Reset(); }
+    // The request on the control handle without waiting, where the backend
+    // can do that (see FilterChannel::ControlAsync); false otherwise.
+    bool RequestAsync(uint32_t code, uint32_t outputLength, platform::FilterChannel::Completion done);
 
     // Signals every open handle's cancel event and cancels the requests pending
     // on it, whichever thread issued them.

@@ -1,5 +1,7 @@
 #include "fnkeys/FilterListener.h"
 
+#include <algorithm>
+
 #include "data/KeyAssignmentTable.h"
 #include "hid/ThreadIds.h"
 
@@ -35,11 +37,20 @@ void FilterListener::OpenDevice() { device_.Open(); }
 void FilterListener::Stop() {
     if (!thread_.joinable()) return;
     // The run flag goes first: a reader between its cancel-event reset and its
-    // wait then either sees the flag or gets the signal below.
-    threadId_.store(0);
+    // wait then either sees the flag or gets the signal below; a key request
+    // answered meanwhile is not asked again, and one already out is cancelled.
+    {
+        std::lock_guard lock(answerLock_);
+        threadId_.store(0);
+    }
     device_.CancelAll();
     wake_.Set();
     thread_.join();
+    // A request without a waiting thread is answered (cancelled, or its event
+    // handed on) before the receivers may go.
+    std::unique_lock lock(answerLock_);
+    answered_.wait(lock, [this] { return !answering_; });
+    answerRefused_ = false;
 }
 
 bool FilterListener::Restart() {
@@ -98,6 +109,40 @@ void FilterListener::Dispatch(const filter::KeyEvent& event) {
         if (r->OnKeyEvent(event.page, event.usage, event.pressed, event.timeUs) != 0) break;
 }
 
+bool FilterListener::Answering() const {
+    std::lock_guard lock(answerLock_);
+    return answering_;
+}
+
+bool FilterListener::AskWithoutWaiting(uint32_t id) {
+    std::lock_guard lock(answerLock_);
+    if (threadId_.load() != id) return false;
+    answering_ = device_.RequestAsync(filter::kKeyRequest, filter::kTimedKeyEventBytes,
+                                      [this, id](FilterResult r, const uint8_t* out, size_t len) {
+                                          OnKeyAnswered(id, r, out, len);
+                                      });
+    return answering_;
+}
+
+void FilterListener::OnKeyAnswered(uint32_t id, FilterResult r, const uint8_t* out, size_t outLen) {
+    const bool got = r == FilterResult::kCompleted || r == FilterResult::kCompletedAfterPending;
+    if (got) Dispatch(filter::DecodeKeyEvent(out, outLen));
+    {
+        std::lock_guard lock(answerLock_);
+        // The next request goes in from here while there is a reason to ask.
+        if (got && threadId_.load() == id && HasReceivers() &&
+            device_.RequestAsync(filter::kKeyRequest, filter::kTimedKeyEventBytes,
+                                 [this, id](FilterResult r2, const uint8_t* o, size_t n) {
+                OnKeyAnswered(id, r2, o, n);
+            }))
+            return;
+        answering_ = false;
+        answerRefused_ = r == FilterResult::kRefused;
+    }
+    answered_.notify_all();
+    wake_.Set();  // the reader takes over
+}
+
 void FilterListener::ReaderMain(uint32_t id) {
     threads::SetCurrentThreadId(id);
     while (threadId_.load() == id) {
@@ -105,6 +150,20 @@ void FilterListener::ReaderMain(uint32_t id) {
         // this point sets it again, one that came before is seen below.
         wake_.Reset();
         if (threadId_.load() != id) break;
+        if (Answering()) {
+            // Answered on the device's side, which asks again from there.
+            clock_.Wait(wake_, platform::Event::kInfinite);
+            continue;
+        }
+        {
+            std::unique_lock lock(answerLock_);
+            if (answerRefused_) {
+                answerRefused_ = false;
+                lock.unlock();
+                clock_.Wait(wake_, kRetryMs);
+                continue;
+            }
+        }
         if (!HasReceivers() || !device_.IsControlOpen()) {
             // Nothing to ask for: sleep until a receiver, a device or a stop comes.
             clock_.Wait(wake_, platform::Event::kInfinite);
@@ -112,6 +171,7 @@ void FilterListener::ReaderMain(uint32_t id) {
         }
         device_.ResetControlCancel();
         if (threadId_.load() != id) break;  // a stop that came before the reset
+        if (AskWithoutWaiting(id)) continue;
         // The event with the time the driver stamped on it.
         uint8_t event[filter::kTimedKeyEventBytes] = {};
         const FilterResult r = device_.RequestNoReset(filter::kKeyRequest, nullptr, 0, event, sizeof event);

@@ -5,9 +5,16 @@
 // dialog's goes in front of it while the dialog is open. Each event comes with
 // the time the key happened, as the driver stamped it; a receiver takes it or
 // not (the two member forms of AddMonitor).
+//
+// Where the device can complete the key request without a waiting thread (the
+// key service's connection), the thread that learns of a key hands it to the
+// receivers and asks for the next one itself, so a key wakes one thread of
+// this process instead of two; the reader then only waits for a reason to
+// ask (a receiver, the device) and retries after a refusal.
 
 #include <array>
 #include <atomic>
+#include <condition_variable>
 #include <cstdint>
 #include <list>
 #include <memory>
@@ -104,6 +111,11 @@ private:
     void ReaderMain(uint32_t id);
     void Dispatch(const platform::filter::KeyEvent& event);
     bool HasReceivers() const;
+    // Puts a key request in without waiting for it; false when the device
+    // cannot do that (the reader asks and waits itself) or a stop came.
+    bool AskWithoutWaiting(uint32_t id);
+    void OnKeyAnswered(uint32_t id, platform::FilterResult r, const uint8_t* out, size_t outLen);
+    bool Answering() const;
 
     std::thread thread_;
     mutable std::mutex listLock_;
@@ -115,6 +127,12 @@ private:
     // Wakes a reader that waits for receivers, a device, or a retry. Manual
     // reset: the reader resets it before it looks at what it waits for.
     platform::Event wake_{true, false};
+    // A key request put in without a waiting thread is out. Under answerLock_,
+    // which also orders a stop (threadId_ set to 0) against asking again.
+    mutable std::mutex answerLock_;
+    std::condition_variable answered_;
+    bool answering_ = false;
+    bool answerRefused_ = false;
 };
 
 }  // namespace HidUsbFilter

@@ -5,6 +5,7 @@
 #include <sys/epoll.h>
 #include <sys/eventfd.h>
 #include <sys/socket.h>
+#include <sys/timerfd.h>
 #include <time.h>
 #include <unistd.h>
 
@@ -105,6 +106,7 @@ KeyService::KeyService(UniqueFd listener, std::unique_ptr<EventSink> keys, std::
             udev_.reset();
     }
     Rescan();
+    StartKeepAlive();
 }
 
 KeyService::~KeyService() { DropClient("service ends"); }
@@ -193,6 +195,9 @@ int KeyService::RunOnce(int timeoutMs) {
             break;
         case Source::Guest:
             OnGuest(*w.guest);
+            break;
+        case Source::KeepAlive:
+            OnKeepAlive();
             break;
         }
         if (panic_) {
@@ -398,7 +403,8 @@ void KeyService::OnClient() {
             router_.Cancel(h.id, true);  // nobody reads any more
             break;
         case wire::kRecord:
-            Reply(h.id, virtual_.OnRecord(in, inLen) ? wire::kCompleted : wire::kRefused, nullptr, 0);
+            // Nobody waits for a record: only a refusal is worth a message.
+            if (!virtual_.OnRecord(in, inLen)) Reply(h.id, wire::kRefused, nullptr, 0);
             break;
         default:
             return DropClient("malformed request");
@@ -519,6 +525,28 @@ void KeyService::OnUdev() {
         Rescan();
     else
         NodeAppeared(path);
+}
+
+void KeyService::StartKeepAlive() {
+    if (!options_.keepAlive || options_.keepAliveEvery.count() <= 0) return;
+    keepAlive_ = UniqueFd(::timerfd_create(CLOCK_MONOTONIC, TFD_CLOEXEC | TFD_NONBLOCK));
+    const auto every = options_.keepAliveEvery;
+    itimerspec spec{};
+    spec.it_interval.tv_sec = static_cast<time_t>(every.count() / 1000);
+    spec.it_interval.tv_nsec = static_cast<long>(every.count() % 1000) * 1000000L;
+    spec.it_value = spec.it_interval;
+    if (!keepAlive_.Valid() || ::timerfd_settime(keepAlive_.Get(), 0, &spec, nullptr) != 0) {
+        keepAlive_.Reset();
+        Note("no keep-alive timer: the watchdog will end the service");
+        return;
+    }
+    Watch(keepAlive_.Get(), Source::KeepAlive);
+}
+
+void KeyService::OnKeepAlive() {
+    uint64_t expirations = 0;
+    if (::read(keepAlive_.Get(), &expirations, sizeof expirations) != sizeof expirations) return;
+    options_.keepAlive();
 }
 
 void KeyService::OnNode(InputNode& node, uint32_t events) {

@@ -26,6 +26,7 @@
 // and nobody is served after it until the keyboard is plugged in again or a
 // process says it is a new start of kbconf (the hello's first-connection flag).
 
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -57,6 +58,10 @@ struct KeyServiceOptions {
     bool udevMonitor = false;
     // Where notes on the service's own doings go (never a key).
     std::function<void(const std::string&)> log;
+    // Called by the loop every keepAliveEvery (systemd's watchdog learns that
+    // the loop still turns); never when that is zero.
+    std::function<void()> keepAlive;
+    std::chrono::milliseconds keepAliveEvery{0};
     // Milliseconds of a steady clock (default: CLOCK_MONOTONIC).
     std::function<int64_t()> now;
 };
@@ -97,7 +102,7 @@ public:
     size_t Waiting() const { return guests_.size(); }
 
 private:
-    enum class Source : uint8_t { Stop, Listener, Client, Udev, Node, Copy, Sessions, Guest };
+    enum class Source : uint8_t { Stop, Listener, Client, Udev, Node, Copy, Sessions, Guest, KeepAlive };
     struct Guest;
     struct Watched {
         Source source;
@@ -140,6 +145,8 @@ private:
     std::string KeyboardSeat() const;
     bool ChordHeld() const;
     void OnUdev();
+    void StartKeepAlive();
+    void OnKeepAlive();
     void Note(const std::string& text);
 
     KeyServiceOptions options_;
@@ -147,6 +154,7 @@ private:
     platform::linuxhid::UniqueFd listener_;
     platform::linuxhid::UniqueFd stop_;
     platform::linuxhid::UniqueFd client_;
+    platform::linuxhid::UniqueFd keepAlive_;
     uint64_t clientWatch_ = 0;
     std::map<uint64_t, Watched> watched_;
     uint64_t lastWatch_ = 0;

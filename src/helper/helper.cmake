@@ -9,6 +9,7 @@ if(TARGET PkgConfig::EVDEV AND TARGET PkgConfig::SYSTEMD AND TARGET PkgConfig::U
     ${CMAKE_CURRENT_LIST_DIR}/FdEventSink.cpp
     ${CMAKE_CURRENT_LIST_DIR}/InputNode.cpp
     ${CMAKE_CURRENT_LIST_DIR}/KeyService.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/ListenSocket.cpp
     ${CMAKE_CURRENT_LIST_DIR}/PeerCheck.cpp
     ${CMAKE_CURRENT_LIST_DIR}/UinputDevice.cpp
     ${CMAKE_CURRENT_LIST_DIR}/VirtualKeyboard.cpp)

@@ -5,19 +5,17 @@
 #include <fcntl.h>
 #include <libudev.h>
 #include <signal.h>
-#include <sys/socket.h>
 #include <sys/stat.h>
-#include <sys/un.h>
 #include <systemd/sd-daemon.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdio>
-#include <cstring>
-#include <filesystem>
 #include <string>
 
 #include "helper/EventNodes.h"
 #include "helper/KeyService.h"
+#include "helper/ListenSocket.h"
 #include "helper/UinputDevice.h"
 #include "platform/linux/HelperProtocol.h"
 
@@ -58,19 +56,7 @@ std::string KeyboardSeat() {
 
 UniqueFd Listen(const std::string& path) {
     if (sd_listen_fds(1) == 1) return UniqueFd(SD_LISTEN_FDS_START);
-    std::error_code ec;
-    std::filesystem::create_directories(std::filesystem::path(path).parent_path(), ec);
-    UniqueFd fd(::socket(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC, 0));
-    sockaddr_un addr{};
-    addr.sun_family = AF_UNIX;
-    if (!fd.Valid() || path.size() >= sizeof addr.sun_path) return {};
-    std::memcpy(addr.sun_path, path.c_str(), path.size());
-    ::unlink(path.c_str());
-    if (::bind(fd.Get(), reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0) return {};
-    // Anyone may knock; the peer check decides who is let in.
-    ::chmod(path.c_str(), 0666);
-    if (::listen(fd.Get(), 4) != 0) return {};
-    return fd;
+    return kbhelper::ListenAt(path);
 }
 
 }  // namespace
@@ -114,6 +100,13 @@ int main(int argc, char** argv) {
     options.sessions = kbhelper::LogindSessions();
     options.keyboardSeat = KeyboardSeat;
     options.log = [](const std::string& line) { std::fprintf(stderr, "kbconf-helper: %s\n", line.c_str()); };
+    // Under a unit with WatchdogSec=, the loop tells systemd at half the
+    // interval that it still turns; a loop that hangs gets the service restarted.
+    uint64_t watchdogUs = 0;
+    if (sd_watchdog_enabled(0, &watchdogUs) > 0 && watchdogUs >= 2000) {
+        options.keepAliveEvery = std::chrono::milliseconds(watchdogUs / 2000);
+        options.keepAlive = [] { sd_notify(0, "WATCHDOG=1"); };
+    }
 
     kbhelper::KeyService service(std::move(listener), std::move(keys), std::move(pointer), options);
     if (!service.Ok()) return 1;

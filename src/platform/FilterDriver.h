@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -49,6 +50,18 @@ public:
 
     // Cancels every request pending on this handle, from any thread.
     virtual void CancelAll() = 0;
+
+    // The same request without a waiting caller: `done` runs exactly once,
+    // with the outcome and the output, on a thread of the backend (the one
+    // that learnt of the completion, so no other thread has to be woken for
+    // it); it may ask again from there. CancelAll cancels it as it cancels a
+    // waiting one. False, and `done` never runs, when the backend cannot do
+    // this: the caller then asks with Control.
+    using Completion = std::function<void(FilterResult result, const uint8_t* out, size_t outLen)>;
+    virtual bool ControlAsync(uint32_t /*code*/, const uint8_t* /*in*/, size_t /*inLen*/, size_t /*outLen*/,
+                              Completion /*done*/) {
+        return false;
+    }
 
     FilterChannel() = default;
     FilterChannel(const FilterChannel&) = delete;

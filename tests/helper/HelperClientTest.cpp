@@ -130,6 +130,41 @@ TEST_F(HelperClient, AnAssignedKeyIsTypedThroughTheVirtualKeyboardAndTheRestPass
     EXPECT_EQ(copy.Take(3), (std::vector<Ev>{{EV_MSC, MSC_SCAN, 0x70004}, {EV_KEY, KEY_A, 0}, kSyn}));
 }
 
+// A key that stops a playing macro waits in its receiver for the macro thread,
+// which may be typing right then: typing must not wait for the thread that
+// hands out the keys.
+TEST_F(HelperClient, AReceiverMayWaitForAThreadThatTypes) {
+    auto connection = std::make_shared<platform::linuxfk::HelperConnection>(socketPath);
+    platform::linuxfk::HelperFilterBackend filter(connection);
+    platform::sim::SimHidBus inner{platform::sim::SimHidBus::Options{false, {}, {}}};
+    platform::linuxfk::VirtualKeyboardBackend hid(inner, connection);
+    VHidev vhid(&hid);
+    vhid.SetLogSink([](const std::string&) {});
+    ASSERT_TRUE(vhid.OpenVirtualKeyboard());
+    ASSERT_TRUE(WaitGrabbed());
+
+    struct Stopper {
+        VHidev* vhid;
+        int32_t OnKey(uint8_t, uint16_t, bool pressed) {
+            std::thread macro([&] { vhid->InjectKey(7, 0x05, pressed); });
+            macro.join();
+            return 1;
+        }
+    } stopper{&vhid};
+    KeyAssignmentTable table;
+    table.LoadFromBuffer("<record code=\"70068\" play=\"1\"/>");
+    HidUsbFilter::FilterListener listener(&filter, &table);
+    listener.AddMonitor(&stopper, &Stopper::OnKey);
+    listener.OpenDevice();
+    ASSERT_TRUE(listener.Restart());
+    listener.PushKeyTable();
+
+    node->Key(0x70068, KEY_F13, 1);
+    node->Key(0x70068, KEY_F13, 0);
+    EXPECT_EQ(keys.Take(4), (std::vector<Ev>{{EV_KEY, KEY_B, 1}, kSyn, {EV_KEY, KEY_B, 0}, kSyn}));
+    listener.Stop();
+}
+
 TEST_F(HelperClient, ASecondProcessWaitsAndAClientThatGoesReleasesItsKeys) {
     platform::sim::SimHidBus inner{platform::sim::SimHidBus::Options{false, {}, {}}};
     auto second = std::make_shared<platform::linuxfk::HelperConnection>(socketPath);

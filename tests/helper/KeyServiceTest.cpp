@@ -11,7 +11,9 @@
 #include <libevdev/libevdev.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstring>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -130,6 +132,8 @@ struct KeyServiceTest : ::testing::Test {
     std::string seat;  // the keyboard's, as udev says (empty: none said)
     std::vector<std::string> notes;
     bool uinputWorks = true;
+    std::function<void()> keepAlive;
+    std::chrono::milliseconds keepAliveEvery{0};
     std::unique_ptr<KeyService> service;
 
     void SetUp() override {
@@ -174,6 +178,8 @@ struct KeyServiceTest : ::testing::Test {
         o.sessions = sessions;
         o.keyboardSeat = [this] { return seat; };
         o.log = [this](const std::string& line) { notes.push_back(line); };
+        o.keepAlive = keepAlive;
+        o.keepAliveEvery = keepAliveEvery;
         service = std::make_unique<KeyService>(
             std::move(listener), std::make_unique<kbhelper::FdEventSink>(UniqueFd(::dup(keys.write.Get()))),
             std::make_unique<kbhelper::FdEventSink>(UniqueFd(::dup(pointer.write.Get()))), o);
@@ -333,7 +339,8 @@ TEST_F(KeyServiceTest, AClientKilledMidMacroLeavesNoKeyPressed) {
         answered(0);
         c.Send(wire::kRecord, 0, KeyboardRecord({0x04}));
         c.Send(wire::kRecord, 0, KeyboardRecord({0x04, 0x05}));
-        answered(2);
+        c.Send(wire::kControl, kKeyTable, Table({}));  // answered once the records before it are typed
+        answered(1);
         ::raise(SIGKILL);
     }
     ASSERT_GT(child, 0);
@@ -345,6 +352,19 @@ TEST_F(KeyServiceTest, AClientKilledMidMacroLeavesNoKeyPressed) {
     EXPECT_EQ(keys.Take(),
               (std::vector<Ev>{
                   {EV_KEY, KEY_A, 1}, kSyn, {EV_KEY, KEY_B, 1}, kSyn, {EV_KEY, KEY_A, 0}, {EV_KEY, KEY_B, 0}, kSyn}));
+}
+
+TEST_F(KeyServiceTest, ARecordIsAnsweredOnlyWhenRefused) {
+    Start();
+    auto client = Connect();
+    client->Send(wire::kRecord, 0, KeyboardRecord({0x04}));
+    const uint32_t refused = client->Send(wire::kRecord, 0, std::vector<uint8_t>(64, 0));  // no record tag
+    Pump();
+    auto replies = client->Take();
+    ASSERT_EQ(replies.size(), 1u);
+    EXPECT_EQ(replies[0].id, refused);
+    EXPECT_EQ(replies[0].status, wire::kRefused);
+    EXPECT_EQ(keys.Take(), (std::vector<Ev>{{EV_KEY, KEY_A, 1}, kSyn}));
 }
 
 TEST_F(KeyServiceTest, OnlyAProcessOfTheLocalSessionAtTheKeyboardsSeatIsLetIn) {
@@ -665,6 +685,22 @@ TEST_F(KeyServiceTest, ANodeIsNotGrabbedWithoutItsCopy) {
     auto client = Connect();
     EXPECT_EQ(service->NodeCount(), 1u);
     EXPECT_TRUE(Node()->Grabs().empty());
+}
+
+TEST_F(KeyServiceTest, TheLoopTellsTheWatchdogItTurnsWhileKeysKeepItBusy) {
+    int pings = 0;
+    keepAlive = [&] { ++pings; };
+    keepAliveEvery = std::chrono::milliseconds(20);
+    Start();
+    auto client = Connect();
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (pings < 3 && std::chrono::steady_clock::now() < deadline) {
+        Node()->Key(0x70004, KEY_A, 1);
+        Node()->Key(0x70004, KEY_A, 0);
+        service->RunOnce(1000);
+        Copy();
+    }
+    EXPECT_GE(pings, 3);
 }
 
 TEST_F(KeyServiceTest, AClientThatLeavesKeysWaitingIsDroppedWithEverythingReleased) {

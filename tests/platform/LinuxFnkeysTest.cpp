@@ -163,4 +163,46 @@ TEST(LinuxSetupRunner, TheInstallerToolBecomesOnePrivilegedStep) {
     EXPECT_FALSE(none.RunAndWait(tool, " install \"x.inf\" root\\vhidev"));
 }
 
+TEST(LinuxSetupRunner, OnlyStatusZeroSetsUpAndEveryFailureIsNamed) {
+    const std::string dir = std::string(KBCONF_BINARY_DIR) + "/setup-outcomes";
+    const std::string fake = dir + "/pkexec";
+    ::mkdir(dir.c_str(), 0755);
+    const std::string tool = "/opt/kbconf/driver/x64/devcon.exe";
+    const std::string install = " install \"/opt/kbconf/driver/x64/vhidev.inf\" root\\vhidev";
+    struct Case {
+        const char* script;  // what the stand-in for pkexec does
+        bool setUp;
+        const char* says;
+    };
+    const Case cases[] = {
+        {"exit 0", true, ""},
+        {"exit 126", false, "the authentication dialog was dismissed (pkexec status 126)"},
+        {"exit 127", false, "not authorised, or pkexec could not run /usr/libexec/kbconf/kbconf-setup"},
+        {"exit 3", false, "/usr/libexec/kbconf/kbconf-setup failed with status 3"},
+        {"kill -KILL $$", false, "ended by signal 9"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.script);
+        std::ofstream(fake) << "#!/bin/sh\n" << c.script << "\n";
+        ::chmod(fake.c_str(), 0755);
+        std::vector<std::string> lines;
+        platform::linuxfk::LinuxSetupRunner runner(fake, "/usr/libexec/kbconf/kbconf-setup",
+                                                   [&](const std::string& l) { lines.push_back(l); });
+        EXPECT_EQ(runner.RunAndWait(tool, install), c.setUp);
+        if (c.setUp) {
+            EXPECT_TRUE(lines.empty());
+        } else {
+            ASSERT_EQ(lines.size(), 1u);
+            EXPECT_EQ(lines[0].rfind("the key service was not set up: ", 0), 0u) << lines[0];
+            EXPECT_NE(lines[0].find(c.says), std::string::npos) << lines[0];
+        }
+    }
+    std::vector<std::string> lines;
+    platform::linuxfk::LinuxSetupRunner none(dir + "/missing", "/usr/libexec/kbconf/kbconf-setup",
+                                             [&](const std::string& l) { lines.push_back(l); });
+    EXPECT_FALSE(none.RunAndWait(tool, install));
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_NE(lines[0].find("cannot start " + dir + "/missing"), std::string::npos);
+}
+
 }  // namespace

@@ -121,8 +121,7 @@ void HelperConnection::OnStatus(uint8_t status) {
         // A welcome starts with an empty table: the keys this process had
         // asked for go again (the device code pushes its table only at start
         // and after a change, not on the keyboard's return).
-        if (!table_.empty()) Send(nextId_++, wire::kControl, filter::kKeyTable, table_.data(), table_.size(), 0);
-        if (nextId_ == 0) nextId_ = 1;
+        if (!table_.empty()) Send(NextId(), wire::kControl, filter::kKeyTable, table_.data(), table_.size(), 0);
         for (Waiter* w : parked_) {
             w->status = wire::kWelcome;
             w->done.Set();
@@ -143,32 +142,68 @@ void HelperConnection::FailWaiters() {
         w->done.Set();
     }
     waiters_.clear();
+    // Their completions run on the reader once the lock is let go.
+    for (auto& [id, a] : answers_) failed_.push_back(std::move(a));
+    answers_.clear();
 }
+
+namespace {
+
+FilterResult ResultOf(uint8_t status) {
+    switch (status) {
+    case wire::kCompleted:
+        return FilterResult::kCompleted;
+    case wire::kCompletedAfterPending:
+        return FilterResult::kCompletedAfterPending;
+    case wire::kCancelled:
+        return FilterResult::kCancelled;
+    default:
+        return FilterResult::kRefused;
+    }
+}
+
+}  // namespace
 
 void HelperConnection::ReaderMain(int fd) {
     uint8_t buffer[wire::kMaxReply];
+    auto runFailed = [this](std::unique_lock<std::mutex>& lock) {
+        std::vector<Answer> failed;
+        failed.swap(failed_);
+        lock.unlock();
+        for (auto& a : failed) a.done(FilterResult::kRefused, nullptr, 0);
+    };
     for (;;) {
         const ssize_t n = ::recv(fd, buffer, sizeof buffer, 0);
         if (n < 0 && errno == EINTR) continue;
         if (n < static_cast<ssize_t>(sizeof(wire::ReplyHeader))) break;
         wire::ReplyHeader h;
         std::memcpy(&h, buffer, sizeof h);
-        std::lock_guard lock(mutex_);
+        const size_t outLen = static_cast<size_t>(n) - sizeof h;
+        std::unique_lock lock(mutex_);
         if (h.id == 0) {
             OnStatus(h.status);
+            runFailed(lock);
+            continue;
+        }
+        if (auto a = answers_.find(h.id); a != answers_.end()) {
+            FilterChannel::Completion done = std::move(a->second.done);
+            answers_.erase(a);
+            lock.unlock();
+            // On this thread: the key goes on without waking another one.
+            done(ResultOf(h.status), buffer + sizeof h, outLen);
             continue;
         }
         auto it = waiters_.find(h.id);
-        if (it == waiters_.end()) continue;
+        if (it == waiters_.end()) continue;  // a refused record: nobody waits for it
         Waiter* w = it->second;
         waiters_.erase(it);
         w->status = h.status;
-        w->outLen = static_cast<size_t>(n) - sizeof h;
+        w->outLen = outLen;
         std::memcpy(w->out, buffer + sizeof h, w->outLen);
         w->done.Set();
     }
     // The helper went away (or dropped us): nothing that waits will be answered.
-    std::lock_guard lock(mutex_);
+    std::unique_lock lock(mutex_);
     FailWaiters();
     for (Waiter* w : parked_) {
         w->status = wire::kRefused;
@@ -179,6 +214,13 @@ void HelperConnection::ReaderMain(int fd) {
     status_ = wire::kRefused;
     if (fd_.Get() == fd) ::shutdown(fd, SHUT_RDWR);
     fd_.Reset();  // the next use connects again; Disconnect joins this thread
+    runFailed(lock);
+}
+
+uint32_t HelperConnection::NextId() {
+    const uint32_t id = nextId_++;
+    if (nextId_ == 0) nextId_ = 1;  // 0 is the helper's own
+    return id;
 }
 
 bool HelperConnection::Send(uint32_t id, uint8_t kind, uint32_t code, const uint8_t* in, size_t inLen, size_t outLen) {
@@ -207,8 +249,7 @@ uint8_t HelperConnection::Call(uint8_t kind, uint32_t code, const uint8_t* in, s
             if (kind == wire::kControl && code == filter::kKeyTable) table_.assign(in, in + inLen);
             if (!fd_.Valid()) return wire::kRefused;
             if (welcomed_) {
-                id = nextId_++;
-                if (nextId_ == 0) nextId_ = 1;  // 0 is the helper's own
+                id = NextId();
                 if (!Send(id, kind, code, in, inLen, outLen)) return wire::kRefused;
                 waiters_[id] = &w;
                 break;
@@ -240,22 +281,28 @@ uint8_t HelperConnection::Call(uint8_t kind, uint32_t code, const uint8_t* in, s
 
 FilterResult HelperConnection::Control(uint32_t code, const uint8_t* in, size_t inLen, uint8_t* out, size_t outLen,
                                        Event* cancel, const void* owner) {
-    switch (Call(wire::kControl, code, in, inLen, out, outLen, cancel, owner)) {
-    case wire::kCompleted:
-        return FilterResult::kCompleted;
-    case wire::kCompletedAfterPending:
-        return FilterResult::kCompletedAfterPending;
-    case wire::kCancelled:
-        return FilterResult::kCancelled;
-    default:
-        return FilterResult::kRefused;
-    }
+    return ResultOf(Call(wire::kControl, code, in, inLen, out, outLen, cancel, owner));
+}
+
+bool HelperConnection::ControlAsync(uint32_t code, const uint8_t* in, size_t inLen, size_t outLen,
+                                    FilterChannel::Completion done, const void* owner) {
+    if (inLen > wire::kMaxInput || outLen > wire::kMaxOutput || !done) return false;
+    std::lock_guard lock(mutex_);
+    if (!fd_.Valid() || !welcomed_) return false;
+    const uint32_t id = NextId();
+    // In the table before it is sent: the reader takes the answer under the lock.
+    answers_[id] = Answer{owner, std::move(done)};
+    if (Send(id, wire::kControl, code, in, inLen, outLen)) return true;
+    answers_.erase(id);
+    return false;
 }
 
 void HelperConnection::CancelAll(const void* owner) {
     std::lock_guard lock(mutex_);
     for (auto& [id, w] : waiters_)
         if (w->owner == owner) Send(id, wire::kCancel, 0, nullptr, 0, 0);
+    for (auto& [id, a] : answers_)
+        if (a.owner == owner) Send(id, wire::kCancel, 0, nullptr, 0, 0);
 }
 
 bool HelperConnection::Present() {
@@ -265,7 +312,11 @@ bool HelperConnection::Present() {
 }
 
 bool HelperConnection::SendRecord(const uint8_t* record, size_t len) {
-    return Call(wire::kRecord, 0, record, len, nullptr, 0, nullptr, nullptr) == wire::kCompleted;
+    // Not waited for: the record goes from this thread, and a key's receiver on
+    // the reader thread never waits for the reader.
+    if (len > wire::kMaxInput) return false;
+    std::lock_guard lock(mutex_);
+    return welcomed_ && Send(NextId(), wire::kRecord, 0, record, len, 0);
 }
 
 }  // namespace platform::linuxfk

@@ -2,8 +2,11 @@
 // kbconf's end of the socket to kbconf-helper: one connection per process,
 // shared by the filter device's handles and the virtual keyboard (the helper
 // serves one client). A reader thread takes the replies and hands each to the
-// request waiting for it; a request that is cancelled is answered too, so the
-// waiter always knows whether its key event arrived after all.
+// request waiting for it, or, for a request put in without a waiting thread
+// (the key request), runs its completion right there; a request that is
+// cancelled is answered too, so the waiter always knows whether its key event
+// arrived after all. Records for the virtual keyboard are written from the
+// caller's thread and not waited for: the helper answers only a refused one.
 // A lost connection fails what is waiting and every later request; the next
 // open of the filter device or the virtual keyboard connects again.
 // The helper may keep the connection waiting (another session is active,
@@ -54,6 +57,11 @@ public:
     // completes or `cancel` is signalled; `owner` groups requests for CancelAll.
     FilterResult Control(uint32_t code, const uint8_t* in, size_t inLen, uint8_t* out, size_t outLen, Event* cancel,
                          const void* owner);
+    // The same without a waiting thread: `done` runs once on the reader thread
+    // (see FilterChannel::ControlAsync). False when not served now: the
+    // caller then asks with Control, which waits for the welcome.
+    bool ControlAsync(uint32_t code, const uint8_t* in, size_t inLen, size_t outLen, FilterChannel::Completion done,
+                      const void* owner);
     // Cancels every request of `owner` that is waiting, from any thread.
     void CancelAll(const void* owner);
 
@@ -72,7 +80,12 @@ private:
         uint8_t out[helperwire::kMaxOutput] = {};
         size_t outLen = 0;
     };
+    struct Answer {
+        const void* owner = nullptr;
+        FilterChannel::Completion done;
+    };
     bool Send(uint32_t id, uint8_t kind, uint32_t code, const uint8_t* in, size_t inLen, size_t outLen);
+    uint32_t NextId();  // under mutex_
     uint8_t Call(uint8_t kind, uint32_t code, const uint8_t* in, size_t inLen, uint8_t* out, size_t outLen,
                  Event* cancel, const void* owner);
     void ReaderMain(int fd);
@@ -94,7 +107,9 @@ private:
     std::thread reader_;
     uint32_t nextId_ = 1;
     std::map<uint32_t, Waiter*> waiters_;
-    std::vector<uint8_t> table_;  // the last key table sent
+    std::map<uint32_t, Answer> answers_;  // requests without a waiting thread
+    std::vector<Answer> failed_;          // answers failed under mutex_, run by the reader
+    std::vector<uint8_t> table_;          // the last key table sent
 };
 
 }  // namespace platform::linuxfk

@@ -20,6 +20,10 @@ public:
         if ((ControlAccess(code) & ~accessBits_) != 0) return FilterResult::kRefused;
         return connection_->Control(code, in, inLen, out, outLen, cancel, this);
     }
+    bool ControlAsync(uint32_t code, const uint8_t* in, size_t inLen, size_t outLen, Completion done) override {
+        if ((ControlAccess(code) & ~accessBits_) != 0) return false;  // refused when asked the waiting way
+        return connection_->ControlAsync(code, in, inLen, outLen, std::move(done), this);
+    }
     void CancelAll() override { connection_->CancelAll(this); }
 
 private:

@@ -16,7 +16,8 @@
 //   kRecord:  one 64-byte record of the virtual keyboard.
 // Helper -> client: a ReplyHeader, then the output bytes (a key request's
 //   event, as many bytes as its `outLength` asked for).
-//   Every request gets exactly one reply, in the order the helper answers them;
+//   Every control and cancel request gets exactly one reply, in the order the
+//   helper answers them; a record gets one only when it is refused (kRefused);
 //   a key request may be answered long after, and a cancelled one is answered
 //   with kCancelled unless its event was already on the way (completion wins).
 //   Replies with id 0 say how the helper stands with the connection. The first

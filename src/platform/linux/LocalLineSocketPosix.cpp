@@ -1,6 +1,5 @@
 #include <poll.h>
 #include <sys/socket.h>
-#include <sys/stat.h>
 #include <sys/un.h>
 #include <unistd.h>
 
@@ -66,11 +65,7 @@ bool LocalLineServer::Listen(const std::string& path) {
     const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
     if (fd < 0) return false;
     ::unlink(path.c_str());
-    // The file gets its mode at bind time; a chmod afterwards would follow
-    // whatever link someone put in its place.
-    const mode_t old = ::umask(0177);
-    const bool bound = ::bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) == 0;
-    ::umask(old);
+    const bool bound = linuxhid::BindUnixPath(fd, path, 0600);
     if (!bound || ::listen(fd, 8) != 0) {
         if (bound) ::unlink(path.c_str());
         ::close(fd);

@@ -17,6 +17,8 @@ echo no >"$RUN/polkit-answer"
 kbconf_start
 logf=$OUT/kbconf-$SCENARIO.log
 wait_for 60 grep -q "Not authorized" "$logf" || fail "kbconf did not ask pkexec to set the service up (or pkexec was not refused)"
+wait_for 10 grep -q "kbconf: the key service was not set up: not authorised" "$logf" ||
+    fail "kbconf did not say that the set-up was refused"
 [ "$(systemctl is-enabled kbconf-helper.socket)" = disabled ] || fail "the refused set-up enabled the service"
 wait_for 30 grep -q "get_feature" "$USB_LOG" || fail "kbconf did not talk to the keyboard after the refusal"
 kbconf_alive || fail "kbconf ended after the refusal"
