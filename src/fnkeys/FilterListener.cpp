@@ -117,10 +117,9 @@ bool FilterListener::Answering() const {
 bool FilterListener::AskWithoutWaiting(uint32_t id) {
     std::lock_guard lock(answerLock_);
     if (threadId_.load() != id) return false;
-    answering_ = device_.RequestAsync(filter::kKeyRequest, filter::kTimedKeyEventBytes,
-                                      [this, id](FilterResult r, const uint8_t* out, size_t len) {
-                                          OnKeyAnswered(id, r, out, len);
-                                      });
+    answering_ = device_.RequestAsync(
+        filter::kKeyRequest, filter::kTimedKeyEventBytes,
+        [this, id](FilterResult r, const uint8_t* out, size_t len) { OnKeyAnswered(id, r, out, len); });
     return answering_;
 }
 
@@ -131,10 +130,9 @@ void FilterListener::OnKeyAnswered(uint32_t id, FilterResult r, const uint8_t* o
         std::lock_guard lock(answerLock_);
         // The next request goes in from here while there is a reason to ask.
         if (got && threadId_.load() == id && HasReceivers() &&
-            device_.RequestAsync(filter::kKeyRequest, filter::kTimedKeyEventBytes,
-                                 [this, id](FilterResult r2, const uint8_t* o, size_t n) {
-                OnKeyAnswered(id, r2, o, n);
-            }))
+            device_.RequestAsync(
+                filter::kKeyRequest, filter::kTimedKeyEventBytes,
+                [this, id](FilterResult r2, const uint8_t* o, size_t n) { OnKeyAnswered(id, r2, o, n); }))
             return;
         answering_ = false;
         answerRefused_ = r == FilterResult::kRefused;
