@@ -100,20 +100,30 @@ struct Window {
     }
 };
 
-TEST_F(HelperClient, AnAssignedKeyIsTypedThroughTheVirtualKeyboardAndTheRestPassesThrough) {
-    auto connection = std::make_shared<platform::linuxfk::HelperConnection>(socketPath);
-    platform::linuxfk::HelperFilterBackend filter(connection);
+// One kbconf's side of a connection: its filter device and its virtual keyboard.
+struct ClientSide {
+    std::shared_ptr<platform::linuxfk::HelperConnection> connection;
+    platform::linuxfk::HelperFilterBackend filter{connection};
     platform::sim::SimHidBus inner{platform::sim::SimHidBus::Options{false, {}, {}}};
-    platform::linuxfk::VirtualKeyboardBackend hid(inner, connection);
-    VHidev vhid(&hid);
-    vhid.SetLogSink([](const std::string&) {});
-    ASSERT_TRUE(vhid.OpenVirtualKeyboard());
+    platform::linuxfk::VirtualKeyboardBackend hid{inner, connection};
+    VHidev vhid{&hid};
+
+    explicit ClientSide(std::shared_ptr<platform::linuxfk::HelperConnection> c) : connection(std::move(c)) {
+        vhid.SetLogSink([](const std::string&) {});
+    }
+    explicit ClientSide(const std::string& socketPath)
+        : ClientSide(std::make_shared<platform::linuxfk::HelperConnection>(socketPath)) {}
+};
+
+TEST_F(HelperClient, AnAssignedKeyIsTypedThroughTheVirtualKeyboardAndTheRestPassesThrough) {
+    ClientSide c(socketPath);
+    ASSERT_TRUE(c.vhid.OpenVirtualKeyboard());
     ASSERT_TRUE(WaitGrabbed());
 
     KeyAssignmentTable table;
     table.LoadFromBuffer("<record code=\"70068\" play=\"1\"/>");
-    Window window{&vhid};
-    HidUsbFilter::FilterListener listener(&filter, &table);
+    Window window{&c.vhid};
+    HidUsbFilter::FilterListener listener(&c.filter, &table);
     listener.AddMonitor(&window, &Window::OnKey);
     listener.OpenDevice();
     ASSERT_TRUE(listener.Restart());
@@ -134,13 +144,8 @@ TEST_F(HelperClient, AnAssignedKeyIsTypedThroughTheVirtualKeyboardAndTheRestPass
 // which may be typing right then: typing must not wait for the thread that
 // hands out the keys.
 TEST_F(HelperClient, AReceiverMayWaitForAThreadThatTypes) {
-    auto connection = std::make_shared<platform::linuxfk::HelperConnection>(socketPath);
-    platform::linuxfk::HelperFilterBackend filter(connection);
-    platform::sim::SimHidBus inner{platform::sim::SimHidBus::Options{false, {}, {}}};
-    platform::linuxfk::VirtualKeyboardBackend hid(inner, connection);
-    VHidev vhid(&hid);
-    vhid.SetLogSink([](const std::string&) {});
-    ASSERT_TRUE(vhid.OpenVirtualKeyboard());
+    ClientSide c(socketPath);
+    ASSERT_TRUE(c.vhid.OpenVirtualKeyboard());
     ASSERT_TRUE(WaitGrabbed());
 
     struct Stopper {
@@ -150,10 +155,10 @@ TEST_F(HelperClient, AReceiverMayWaitForAThreadThatTypes) {
             macro.join();
             return 1;
         }
-    } stopper{&vhid};
+    } stopper{&c.vhid};
     KeyAssignmentTable table;
     table.LoadFromBuffer("<record code=\"70068\" play=\"1\"/>");
-    HidUsbFilter::FilterListener listener(&filter, &table);
+    HidUsbFilter::FilterListener listener(&c.filter, &table);
     listener.AddMonitor(&stopper, &Stopper::OnKey);
     listener.OpenDevice();
     ASSERT_TRUE(listener.Restart());
@@ -166,27 +171,21 @@ TEST_F(HelperClient, AReceiverMayWaitForAThreadThatTypes) {
 }
 
 TEST_F(HelperClient, ASecondProcessWaitsAndAClientThatGoesReleasesItsKeys) {
-    platform::sim::SimHidBus inner{platform::sim::SimHidBus::Options{false, {}, {}}};
     auto second = std::make_shared<platform::linuxfk::HelperConnection>(socketPath);
     uint8_t status = 0;
     {
-        auto first = std::make_shared<platform::linuxfk::HelperConnection>(socketPath);
-        platform::linuxfk::VirtualKeyboardBackend hid(inner, first);
-        VHidev vhid(&hid);
-        vhid.SetLogSink([](const std::string&) {});
-        ASSERT_TRUE(vhid.OpenVirtualKeyboard());
-        ASSERT_TRUE(vhid.InjectKey(7, 0x04, true));
+        ClientSide first(socketPath);
+        ASSERT_TRUE(first.vhid.OpenVirtualKeyboard());
+        ASSERT_TRUE(first.vhid.InjectKey(7, 0x04, true));
         EXPECT_EQ(keys.Take(2), (std::vector<Ev>{{EV_KEY, KEY_A, 1}, kSyn}));
 
         EXPECT_FALSE(second->Connect(&status));
         EXPECT_EQ(status, wire::kBusy);
         EXPECT_TRUE(second->Waiting());
         // The virtual keyboard is there (nothing to install), but not for it yet.
-        platform::linuxfk::VirtualKeyboardBackend secondHid(inner, second);
-        VHidev secondVhid(&secondHid);
-        secondVhid.SetLogSink([](const std::string&) {});
-        EXPECT_TRUE(secondVhid.OpenVirtualKeyboard());
-        EXPECT_FALSE(secondVhid.InjectKey(7, 0x05, true));
+        ClientSide secondSide(second);
+        EXPECT_TRUE(secondSide.vhid.OpenVirtualKeyboard());
+        EXPECT_FALSE(secondSide.vhid.InjectKey(7, 0x05, true));
     }  // the first client ends with A still down
     EXPECT_EQ(keys.Take(2), (std::vector<Ev>{{EV_KEY, KEY_A, 0}, kSyn}));
     EXPECT_TRUE(WaitFor([&] { return second->Connected(); }));  // the place is free again: it is served
