@@ -268,3 +268,16 @@ helper_with_copies() {
     systemctl start kbconf-helper.service || fail "kbconf-helper.service did not start"
     wait_for 30 has_copies || fail "the helper made no copy of the keyboard's nodes without a client"
 }
+
+# typed_b WATCH: the key 1 (assigned 1 -> B by record.xml), pressed and
+# released, comes out of the virtual keyboard.
+typed_b() {
+    # shellcheck disable=SC2046
+    watch_start "$1" $(vk_node)
+    press 7:1e
+    release 7:1e
+    wait_for 10 grep -q " 48 0$" "$RUN/$1.events"
+    local ok=$?
+    kill "$(eval echo "\$WATCH_$1")" 2>/dev/null
+    return $ok
+}

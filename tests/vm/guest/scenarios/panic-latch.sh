@@ -15,16 +15,6 @@ chord() {
     for k in 7:28 7:29 7:2a; do release $k; done
     wait_for 15 none_grabbed || fail "$1: the panic chord did not let the keyboard go"
 }
-typed_b() {
-    # shellcheck disable=SC2046
-    watch_start "$1" $(vk_node)
-    press 7:1e
-    release 7:1e
-    wait_for 10 grep -q " 48 0$" "$RUN/$1.events"
-    local ok=$?
-    kill "$(eval echo "\$WATCH_$1")" 2>/dev/null
-    return $ok
-}
 hello() { as_seat "kbconf-vmprobe hello /run/kbconf/helper.sock"; }
 
 kbconf_start

@@ -6,7 +6,6 @@
 # kbconf is served; back on tty1 the seat user's kbconf is served again,
 # without being started again.
 source /kbvm/guest/lib.sh
-KEY_B=48
 seat_config_with_record
 usb_start 7080
 since=$(date '+%Y-%m-%d %H:%M:%S')
@@ -16,16 +15,6 @@ helper_log() { journalctl -u kbconf-helper --since "$since" --no-pager -o cat; }
 # The pid the service serves now, from its last word on its client.
 served() { helper_log | grep -E "^kbconf-helper: client (connected: pid|let go \(pid|dropped \(pid)" | tail -n 1 | sed -n 's/^kbconf-helper: client connected: pid \([0-9]*\),.*/\1/p'; }
 serving() { [ "$(served)" = "$1" ]; }
-typed_b() { # WATCH: the assigned key 1 -> B, pressed and released, comes out of the virtual keyboard
-    # shellcheck disable=SC2046
-    watch_start "$1" $(vk_node)
-    press 7:1e
-    release 7:1e
-    wait_for 10 grep -q " $KEY_B 0$" "$RUN/$1.events"
-    local ok=$?
-    kill "$(eval echo "\$WATCH_$1")" 2>/dev/null
-    return $ok
-}
 
 answer=$(as_other "$BIN/kbconf-vmprobe hello /run/kbconf/helper.sock")
 [ "$answer" = 6 ] || fail "the second user's client (no session at the seat) was answered '$answer', not 6 (not allowed)"
